@@ -4,16 +4,27 @@
 // with the same bodies, masses, joints and number of contacts per step and
 // none of the game's code, stepped the same way. The counters give both
 // costs per step and their ratio.
+//
+// And 40 bikes dropped in a heap, in contact with each other: the whole
+// contact step (ground and bike against bike), the world step and the bike
+// steps. Its floor is the bare model put each step in the heap's state
+// (poses, motion, accumulated forces, loose rider mounts) and given exactly
+// the heap's contact joints, so that it solves the same system; only
+// making those joints and the world step are timed for it.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <vector>
 
 #include "bike/bike.h"
+#include "bike/bike_contact.h"
 #include "bike/bike_step.h"
+#include "bike/contact_step.h"
 #include "bike/physics_world.h"
 #include "files/data_files.h"
 #include "track/terrain.h"
@@ -246,5 +257,146 @@ void BM_StandingBikes(benchmark::State& state) {
   physics_world_destroy(world);
 }
 BENCHMARK(BM_StandingBikes)->Arg(1)->Arg(10)->Arg(40)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// A contact joint as the game made it, to be made again on the bare model.
+struct RecordedContact {
+  dContact contact;
+  dBodyID b1, b2;
+};
+
+void record_contact(void* user, const dContact& contact, dBodyID b1, dBodyID b2) {
+  static_cast<std::vector<RecordedContact>*>(user)->push_back({contact, b1, b2});
+}
+
+// Puts a bare body in the state of one of ours.
+void copy_body(dBodyID from, dBodyID to) {
+  const dReal* p = dBodyGetPosition(from);
+  dBodySetPosition(to, p[0], p[1], p[2]);
+  dBodySetQuaternion(to, dBodyGetQuaternion(from));
+  const dReal* v = dBodyGetLinearVel(from);
+  dBodySetLinearVel(to, v[0], v[1], v[2]);
+  const dReal* w = dBodyGetAngularVel(from);
+  dBodySetAngularVel(to, w[0], w[1], w[2]);
+  const dReal* f = dBodyGetForce(from);
+  dBodySetForce(to, f[0], f[1], f[2]);
+  const dReal* t = dBodyGetTorque(from);
+  dBodySetTorque(to, t[0], t[1], t[2]);
+}
+
+void BM_BikeHeap(benchmark::State& state) {
+  setenv("KR_HOME", KR_GAME_DIR, 1);
+  data_files_reset();
+  const int n = int(state.range(0));
+  const Terrain ground = flat_ground();
+  PhysicsWorld world;
+  if (!physics_world_create(world)) {
+    state.SkipWithError("no physics world");
+    return;
+  }
+  std::vector<BikePtr> owned;
+  std::vector<Bike*> bikes;
+  for (int k = 0; k < n; ++k) {
+    owned.push_back(bike_create(world, "crf450(2013)", k));
+    bikes.push_back(owned.back().get());
+  }
+  bikes_place_heap(bikes, ground, 256, 256, 0);
+  std::vector<RecordedContact> recorded, replay;
+  world.contact_observer = record_contact;
+  world.observer_user = &recorded;
+  ContactScene scene;
+  scene.ground = &ground;
+  int step = 0;
+  double contact_time = 0, world_time = 0, bike_time = 0;
+  long contacts = 0, touching = 0;
+  // Our step, in three timed parts; the contacts the world step used are
+  // left in `replay`.
+  auto frame = [&](bool timed, const std::function<void()>& before_world_step) {
+    scene.step = step;
+    Clock::time_point t = Clock::now();
+    contacts_step(scene, bikes);
+    const double c = seconds_since(t);
+    contacts += world.contacts_made;
+    before_world_step();
+    t = Clock::now();
+    physics_world_step(world);
+    const double w = seconds_since(t);
+    replay.swap(recorded);
+    recorded.clear();
+    t = Clock::now();
+    for (Bike* b : bikes) bike_step(*b, step);
+    const double s = seconds_since(t);
+    for (Bike* b : bikes) touching += b->crash.last_bike_contact_step == step;
+    ++step;
+    if (timed) contact_time += c, world_time += w, bike_time += s;
+    return c + w + s;
+  };
+  for (int k = 0; k < 512; ++k) frame(false, [] {});  // the drop
+  contacts = touching = 0;
+
+  dWorldID bare = dWorldCreate();
+  dWorldSetGravity(bare, 0, -32, 0);
+  dJointGroupID bare_group = dJointGroupCreate(0);
+  std::vector<BareBike> bare_bikes;
+  std::map<dBodyID, dBodyID> bare_of;  // ours to the bare model's
+  PhysicsWorld model_world;
+  physics_world_create(model_world);
+  {
+    BikePtr model = bike_create(model_world, "crf450(2013)", 0);
+    for (int k = 0; k < n; ++k) {
+      bare_bikes.push_back(bare_bike(bare, *model, 0, 0));
+      for (int b = 0; b < kBikeBodies; ++b) bare_of[bikes[size_t(k)]->body[b]] = bare_bikes.back().body[b];
+    }
+  }
+  physics_world_destroy(model_world);
+  // The bare model in the heap's state, just before our world step.
+  auto mirror = [&] {
+    for (size_t k = 0; k < bikes.size(); ++k) {
+      const Bike& b = *bikes[k];
+      BareBike& m = bare_bikes[k];
+      for (int body = 0; body < kBikeBodies; ++body) copy_body(b.body[body], m.body[body]);
+      const bool mounted = dJointGetBody(b.joint[kJointRiderMount], 0) != nullptr;
+      if (mounted != (dJointGetBody(m.joint[5], 0) != nullptr))
+        dJointAttach(m.joint[5], mounted ? m.body[6] : nullptr, mounted ? m.body[0] : nullptr);
+    }
+  };
+  auto bare_frame = [&] {
+    const Clock::time_point t = Clock::now();
+    for (const RecordedContact& r : replay) {
+      dJointID j = dJointCreateContact(bare, bare_group, &r.contact);
+      dJointAttach(j, r.b1 ? bare_of[r.b1] : nullptr, r.b2 ? bare_of[r.b2] : nullptr);
+    }
+    dWorldStep(bare, 1.0 / 128);
+    dJointGroupEmpty(bare_group);
+    return seconds_since(t);
+  };
+
+  double ours = 0, floor = 0;
+  long iterations = 0, floor_contacts = 0;
+  for (auto _ : state) {
+    const double t = frame(true, mirror);
+    floor_contacts += long(replay.size());
+    ours += t;
+    floor += bare_frame();
+    state.SetIterationTime(t);
+    ++iterations;
+  }
+  if (iterations > 0) {
+    state.counters["ours_us"] = 1e6 * ours / iterations;
+    state.counters["floor_us"] = 1e6 * floor / iterations;
+    state.counters["ratio"] = floor > 0 ? ours / floor : 0;
+    state.counters["contact_us"] = 1e6 * contact_time / iterations;
+    state.counters["world_us"] = 1e6 * world_time / iterations;
+    state.counters["bike_step_us"] = 1e6 * bike_time / iterations;
+    state.counters["contacts"] = double(contacts) / iterations;
+    state.counters["floor_contacts"] = double(floor_contacts) / iterations;
+    state.counters["touching_bikes"] = double(touching) / iterations;
+  }
+  world.contact_observer = nullptr;
+  owned.clear();
+  dJointGroupDestroy(bare_group);
+  dWorldDestroy(bare);
+  physics_world_destroy(world);
+}
+BENCHMARK(BM_BikeHeap)->Arg(40)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

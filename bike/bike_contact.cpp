@@ -49,19 +49,22 @@ bool parts_contact(Bike& a, const PlacedBike& pa, int a_part, Bike& b, const Pla
       any |= sphereContact(a.world, s, a_body, tyre_sphere_toward(wheel, s.centre), b_body, use);
       continue;
     }
-    for (size_t j = 0; j < b_shape.centres.size(); ++j)
+    for (size_t j = 0; j < b_shape.centres.size(); ++j) {
+      // Most pairs are apart: tell before building the sphere.
+      const double reach = s.radius + b_shape.shape.spheres[j].radius;
+      if (!(length_squared(b_shape.centres[j] - s.centre) < reach * reach)) continue;
       any |= sphereContact(a.world, s, a_body, part_sphere(b_shape, j), b_body, use);
+    }
   }
   return any;
 }
 
-// Every part of A against every part of B; the part bits of each that
-// touched.
-void pair_contact(Bike& a, Bike& b, bool b_remote, ContactUse use, unsigned& a_bits, unsigned& b_bits) {
+// Every part of A against every part of B, both placed; the part bits of
+// each that touched.
+void pair_contact(Bike& a, const PlacedBike& pa, Bike& b, const PlacedBike& pb, bool b_remote, ContactUse use,
+                  unsigned& a_bits, unsigned& b_bits) {
   a_bits = b_bits = 0;
-  if (!bounds_overlap(bike_bound(a), bike_bound(b))) return;
-  const PlacedBike pa = bike_parts_place(a);
-  const PlacedBike pb = bike_parts_place(b);
+  if (!bounds_overlap(pa.all, pb.all)) return;
   for (int a_part : kPartOrder) {
     for (int b_part : kPartOrder) {
       const ContactUse u = b_remote && remote_test_only(a_part, b_part) ? ContactUse::Test : use;
@@ -108,15 +111,14 @@ void raise(Bike& bike, double dy) {
   }
 }
 
-}  // namespace
-
-unsigned bikeBikeContact(Bike& a, Bike& b, bool b_remote, int step) {
+// The pair rule with both bikes placed.
+unsigned contact_pair(Bike& a, const PlacedBike& pa, Bike& b, const PlacedBike& pb, bool b_remote, int step) {
   if (&a == &b || a.world != b.world) return 0;
   // A bike already held to another by joints in this step is pushed by
   // forces: each bike is in at most one jointed pair a step.
   const bool again = step == a.crash.last_bike_contact_step || step == b.crash.last_bike_contact_step;
   unsigned a_bits, b_bits;
-  pair_contact(a, b, b_remote, again ? ContactUse::Force : ContactUse::Joint, a_bits, b_bits);
+  pair_contact(a, pa, b, pb, b_remote, again ? ContactUse::Force : ContactUse::Joint, a_bits, b_bits);
   if (!a_bits && !b_bits) return 0;
   record_contact(a, step);
   record_contact(b, step);
@@ -124,10 +126,17 @@ unsigned bikeBikeContact(Bike& a, Bike& b, bool b_remote, int step) {
   return b_bits;
 }
 
+}  // namespace
+
+unsigned bikeBikeContact(Bike& a, Bike& b, bool b_remote, int step) {
+  if (!bounds_overlap(bike_bound(a), bike_bound(b))) return 0;
+  return contact_pair(a, bike_parts_place(a), b, bike_parts_place(b), b_remote, step);
+}
+
 bool bikes_touch(Bike& a, Bike& b) {
-  if (&a == &b) return false;
+  if (&a == &b || !bounds_overlap(bike_bound(a), bike_bound(b))) return false;
   unsigned a_bits, b_bits;
-  pair_contact(a, b, false, ContactUse::Test, a_bits, b_bits);
+  pair_contact(a, bike_parts_place(a), b, bike_parts_place(b), false, ContactUse::Test, a_bits, b_bits);
   return a_bits || b_bits;
 }
 
@@ -149,19 +158,25 @@ void bikes_by_speed(std::vector<Bike*>& bikes) {
 void bikes_contact(std::span<Bike* const> bikes, int step) {
   std::vector<Bike*> order(bikes.begin(), bikes.end());
   bikes_by_speed(order);
-  std::vector<Bound> bounds;
-  bounds.reserve(order.size());
-  for (Bike* b : order) bounds.push_back(bike_bound(*b));
+  // Contacts do not move the bodies: each bike is placed once for all its
+  // pairs.
+  std::vector<PlacedBike> placed;
+  placed.reserve(order.size());
+  for (Bike* b : order) placed.push_back(bike_parts_place(*b));
   for (size_t i = 0; i < order.size(); ++i)
     for (size_t j = i + 1; j < order.size(); ++j)
-      if (bounds_overlap(bounds[i], bounds[j])) bikeBikeContact(*order[i], *order[j], false, step);
+      if (bounds_overlap(placed[i].all, placed[j].all))
+        contact_pair(*order[i], placed[i], *order[j], placed[j], false, step);
 }
 
 void local_bike_contact(Bike& local, std::span<Bike* const> others, int step, std::vector<Bike*>& touched) {
   std::vector<Bike*> order(others.begin(), others.end());
   bikes_by_speed(order);
-  for (Bike* b : order)
-    if (b != &local && bikeBikeContact(local, *b, true, step)) touched.push_back(b);
+  const PlacedBike mine = bike_parts_place(local);
+  for (Bike* b : order) {
+    if (b == &local || !bounds_overlap(mine.all, bike_bound(*b))) continue;
+    if (contact_pair(local, mine, *b, bike_parts_place(*b), true, step)) touched.push_back(b);
+  }
 }
 
 bool bike_place_clear_of(Bike& bike, const Terrain& ground, double x, double z, double heading,

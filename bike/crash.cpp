@@ -213,6 +213,9 @@ void rider_reattach(Bike& bike) {
   dBodySetLinearVel(rider, v.x, v.y, v.z);
   dBodySetAngularVel(rider, w[0], w[1], w[2]);
   bike_attach_rider(bike);
+  // The mount's feedback still holds its last step before the fall; the
+  // joint correction of this step must not count it.
+  bike.feedback[kJointRiderMount] = dJointFeedback{};
   rider_velocities_fill(bike);
 }
 

@@ -79,6 +79,7 @@ dJointID physics_add_contact(PhysicsWorld& w, const dContact& contact, dBodyID b
   dJointID j = dJointCreateContact(w.world, w.contacts, &contact);
   dJointAttach(j, b1, b2);
   ++w.contacts_made;
+  if (w.contact_observer) w.contact_observer(w.observer_user, contact, b1, b2);
   return j;
 }
 

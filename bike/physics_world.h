@@ -19,6 +19,10 @@ struct PhysicsWorld {
   dWorldID world = nullptr;
   dJointGroupID contacts = nullptr;
   int contacts_made = 0;  // contact joints since the last step
+  // When set, sees every contact joint made, with its two bodies (a
+  // benchmark replays them on a bare model of the same bodies).
+  void (*contact_observer)(void* user, const dContact& contact, dBodyID b1, dBodyID b2) = nullptr;
+  void* observer_user = nullptr;
 };
 
 // Creates the world (gravity (0, -32, 0), the library's ERP and CFM) and its

@@ -82,8 +82,11 @@ TEST_F(FallenRider, ARiderKnockedOffIsPulledBackSeatedAndRidesOn) {
   EXPECT_LT(farthest, 6.0);
   EXPECT_LT(last_second, 0.5);
 
-  // Seated with the frame's motion at his seat.
+  // Seated with the frame's motion at his seat; the mount's report from
+  // before the fall is gone, so the step's joint correction did not use it.
   ASSERT_TRUE(mounted(b));
+  EXPECT_EQ(length(vec3_of(b.feedback[kJointRiderMount].f1)), 0);
+  EXPECT_EQ(length(vec3_of(b.feedback[kJointRiderMount].t2)), 0);
   EXPECT_LT(seat_distance(b), 1e-9);
   dVector3 seat_velocity;
   const Vec3 seat = seat_of(b);

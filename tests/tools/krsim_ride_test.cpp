@@ -143,6 +143,10 @@ TEST(KrsimRide, BadArgumentsAndScriptsGetAMessageAndExitOne) {
       {"--flat --script -", "7\n", "step 7 sets no control"},
       {"--flat --script -", "7 throttle\n", "'throttle' is not name=value"},
       {"--track nosuchtrack", "", "track 'nosuchtrack' did not load"},
+      {"--flat --bikes 0", "", "--bikes wants a whole number"},
+      {"--flat --bikes 161", "", "--bikes wants a whole number"},
+      {"--flat --bikes 3 --watch 3", "", "--watch 3 wants --bikes 4 or more"},
+      {"--track rabbithill --bikes 41", "", "has 40 starting-gate slots, not 41"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args + " | " + c.input);
@@ -154,6 +158,58 @@ TEST(KrsimRide, BadArgumentsAndScriptsGetAMessageAndExitOne) {
   const RideRun help = ride("--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("usage: krsim ride"), std::string::npos);
+}
+
+// The crash lines of standard error, checked for their form: step, bike
+// number below `bikes`, trigger 1 to 4, steps in order.
+int crash_lines(const std::string& err, int bikes) {
+  std::istringstream in(err);
+  std::string line;
+  int n = 0;
+  long last_step = 0;
+  while (std::getline(in, line)) {
+    long step;
+    int bike, trigger;
+    char close;
+    if (std::sscanf(line.c_str(), "step %ld: bike %d crashed (trigger %d%c", &step, &bike, &trigger, &close) != 4)
+      continue;
+    EXPECT_EQ(close, ')') << line;
+    EXPECT_GE(step, last_step) << line;
+    EXPECT_GE(bike, 0) << line;
+    EXPECT_LT(bike, bikes) << line;
+    EXPECT_GE(trigger, 1) << line;
+    EXPECT_LE(trigger, 4) << line;
+    last_step = step;
+    ++n;
+  }
+  return n;
+}
+
+TEST(KrsimRide, BikesSideBySideOnFlatGroundAndOnTheGate) {
+  for (const char* args : {"--flat --bikes 5 --watch 4", "--track rabbithill --bikes 12 --watch 11"}) {
+    SCOPED_TRACE(args);
+    const RideRun r = ride(std::string(args) + " --steps 256 --every 64");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string header;
+    const auto rows = rows_of(r.out, header);
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_GT(rows.back()[FrontLoad] + rows.back()[RearLoad], 0);
+    EXPECT_EQ(crash_lines(r.err, 12), 0);
+    EXPECT_NE(r.err.find("ODE messages: 0\n"), std::string::npos) << r.err;
+  }
+}
+
+// Forty bikes dropped in a heap: riders come off and say so, and nothing
+// breaks; the same run twice prints the same.
+TEST(KrsimRide, FortyBikesInAHeapReportTheirCrashes) {
+  const RideRun r = ride("--flat --bikes 40 --heap --steps 640 --every 128");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_GT(crash_lines(r.err, 40), 5);
+  EXPECT_EQ(r.err.find("NaN"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("ODE messages: 0\n"), std::string::npos) << r.err;
+  const RideRun again = ride("--flat --bikes 40 --heap --steps 640 --every 128");
+  EXPECT_EQ(again.out, r.out);
+  EXPECT_EQ(again.err, r.err);
 }
 
 // Random bytes as a script: refused with a message naming a line, never a
