@@ -187,7 +187,7 @@ void BM_StandingBikes(benchmark::State& state) {
     physics_world_step(world);
     const double w = seconds_since(t);
     t = Clock::now();
-    for (BikePtr& b : bikes) bike_step(*b, step);
+    for (BikePtr& b : bikes) bike_step(*b, step, &ground);
     const double s = seconds_since(t);
     ++step;
     if (timed) contact_time += c, world_time += w, bike_time += s;

@@ -3,10 +3,13 @@
 #pragma once
 
 struct Bike;
+struct Terrain;
 
 // Skipped for a bike that takes no part in the simulation. `step` counts
-// the steps of the run from 0.
-void bike_step(Bike& bike, int step);
+// the steps of the run from 0. The ground (none: not known) gives the grip
+// and the height under the front wheel to the steering and the rider's
+// foot the ground to find.
+void bike_step(Bike& bike, int step, const Terrain* ground);
 
 // The rider mass held at its seat by two springs, forward and vertical,
 // each a contact joint between the rider mass and the frame for one step.

@@ -46,7 +46,7 @@ void step_bikes(Session& s, const Track& track) {
   for (int i = 0; i < kSlotCount; ++i) {
     SessionSlot& slot = s.slots[i];
     if (!slot.bike) continue;
-    bike_step(*slot.bike, s.race.race_step);
+    bike_step(*slot.bike, s.race.race_step, &track.terrain);
     mark_crashes(slot);
     const dReal* p = dBodyGetPosition(slot.bike->body[kBodyFrontWheel]);
     const double wheel[3] = {p[0], p[1], p[2]};

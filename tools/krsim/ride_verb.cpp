@@ -245,7 +245,7 @@ int run(const RideOptions& o, const std::vector<ScriptEntry>& script) {
         controls[script[next].control] = script[next].value;
       bikeTerrainContact(*bike, *ground, ContactUse::Joint);
       physics_world_step(world);
-      bike_step(*bike, int(step));
+      bike_step(*bike, int(step), ground);
       if (!bike_state_finite(*bike)) {
         std::fprintf(stderr, "NaN in bike state at step %ld\n", step + 1);
         status = 2;
