@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "bike/bike.h"
+#include "bike/crash.h"
 #include "bike/roll.h"
 #include "bike/steering.h"
 #include "bike/step_motor.h"
@@ -190,7 +191,7 @@ bool dab_and_push(Bike& bike, const Terrain* ground, const CoursePoint* point) {
 void dab_assist(Bike& bike, const Terrain* ground, const CoursePoint* point) {
   // A fallen rider's feet go down and nothing else happens.
   if (crashed(bike)) {
-    raise_dab(bike);
+    crash_dab_step(bike);
     return;
   }
   if (!dab_and_push(bike, ground, point)) lower_dab(bike);

@@ -5,6 +5,8 @@
 
 #include "bike/assists.h"
 #include "bike/bike.h"
+#include "bike/crash.h"
+#include "bike/drivetrain.h"
 #include "bike/steering.h"
 #include "bike/suspension.h"
 #include "platform/units.h"
@@ -32,6 +34,9 @@ void seat_spring(Bike& bike, Vec3 at, Vec3 axis, double depth, double k, double 
 }  // namespace
 
 void rider_springs(Bike& bike) {
+  // A fallen rider is brought back by the crash ropes: springs at full
+  // stiffness would snap him straight back to the seat.
+  if (bike.crash.timer > 0) return;
   dBodyID frame = bike.body[kBodyFrame], rider = bike.body[kBodyRider];
   const dReal* r = dBodyGetRotation(frame);
   const Vec3 y = body_axis(r, 1), z = body_axis(r, 2);
@@ -93,8 +98,10 @@ void joint_force_correction(Bike& bike, int step) {
   dBodyAddTorque(frame, -torque.x, -torque.y, -torque.z);
 }
 
-void bike_step(Bike& bike, int step, const Terrain* ground) {
+void bike_step(Bike& bike, int step, const Terrain* ground, const KnockoutTable* knockout) {
   if (bike.presence <= 0.25f) return;
+  settle_step(bike, step);
+  crash_step(bike, knockout);
   // The brakes and sit/dab may be overridden for this step only.
   const BikeControls held = bike.controls;
 
@@ -105,6 +112,7 @@ void bike_step(Bike& bike, int step, const Terrain* ground) {
   rider_springs(bike);
   suspension_step(bike);
   steering_step(bike, ground);
+  drivetrainStep(bike, step);
   front_wheel_damping(bike);
   joint_force_correction(bike, step);
   // Course lines for realigning come with the robots' lines.

@@ -62,6 +62,10 @@ double front_slip(const Bike& bike) {
   const double q = v.y * -a.z + v.z * a.y;  // along the fork plane's forward (0, -a.z, a.y)
   const double p = v.x;
   if (!(p * p + q * q > 1)) return 0;
+  // A wheel that does not move forward in its plane (falling straight
+  // down, rolling backward) has no slip angle to speak of: the angle would
+  // lie near +-pi with its sign left to the last digit of p.
+  if (!(-q > 0)) return 0;
   return finite_or(-std::atan2(p, -q), 0);
 }
 

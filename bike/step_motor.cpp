@@ -11,7 +11,10 @@ void frame_motor(Bike& bike, Vec3 axis, bool frame_axis, double speed, double ma
   dJointID motor = dJointCreateAMotor(bike.world->world, bike.world->contacts);
   dJointAttach(motor, bike.body[kBodyFrame], nullptr);
   dJointSetAMotorNumAxes(motor, 1);
-  dJointSetAMotorAxis(motor, 0, frame_axis ? 1 : 0, axis.x, axis.y, axis.z);
+  // The library takes the axis in world coordinates even for one that
+  // turns with a body (it converts it itself).
+  const Vec3 world = frame_axis ? rotate(dBodyGetRotation(bike.body[kBodyFrame]), axis) : axis;
+  dJointSetAMotorAxis(motor, 0, frame_axis ? 1 : 0, world.x, world.y, world.z);
   dJointSetAMotorParam(motor, dParamVel, speed);
   dJointSetAMotorParam(motor, dParamFMax, std::max(0.0, max_torque));
 }

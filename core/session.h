@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "bike/bike.h"
+#include "bike/crash.h"
+#include "bike/mechanic.h"
 #include "bike/physics_world.h"
 #include "bike/rider_input.h"
 #include "core/slot_table.h"
@@ -59,6 +61,9 @@ struct Session {
   bool practice = false;  // every robot a tester
   int watched_slot = 0;
   int erosion = 0;        // 0..100
+  // The ground's lowest height as loaded: the scale of every state record
+  // (ruts must not shift replayed heights).
+  double lowest_height = 0;
   // Robot lines: the file in use (-1 none), and whether races teach them.
   int line_skill = -1;
   bool learn = false;
@@ -71,7 +76,9 @@ struct Session {
   std::vector<int> down_rider_gates;
   StartGates start_gates;
   // Extra steps off the bike for the n-th crash, set by a race server.
-  std::array<int, 16> knockout{};
+  KnockoutTable knockout;
+  // Who hands the player's setup to his bike, and when he last refused.
+  Mechanic mechanic;
   // The occupied slots, in slot order, for the race rules.
   std::vector<RaceRider> riders;
 };
@@ -106,5 +113,10 @@ void refresh_race_riders(Session& s);
 
 // The watched player's inputs to his bike, and the clutch engagement the
 // lever's rate limit starts from.
+// Handed through the bike's control setters.
 void set_player_input(int slot, const RiderInput& input);
+// The player confirmed a setup change: the mechanic applies the setup
+// items to the slot's bike if it stands still (see apply_setup). False
+// when refused or when the slot holds no player's bike.
+bool apply_player_setup(int slot);
 double player_clutch_engagement(int slot);

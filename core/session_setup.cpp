@@ -8,10 +8,17 @@
 #include <cstring>
 
 #include "bike/bike.h"
+#include "bike/presence.h"
 #include "config/bike_models.h"
+#include "core/robots.h"
 #include "core/session.h"
+#include "robot/drive.h"
+#include "core/session_demo.h"
+#include "core/session_sound.h"
+#include "demo/demo.h"
 #include "platform/log.h"
 #include "platform/messages.h"
+#include "race/false_start.h"
 #include "race/gate_crossing.h"
 #include "race/laps.h"
 #include "race/standings.h"
@@ -71,6 +78,7 @@ bool make_bike(Session& s, int slot_index, const std::string& model, const GridP
   slot.model = current_bike_name(model.c_str());
   slot.bike = bike_create(physics_world(), slot.model.c_str(), slot_index);
   if (!slot.bike) return false;
+  load_slot_sound(slot_index, *slot.bike);
   slot.grid = place;
   bike_place(*slot.bike, current_track().terrain, place.x, place.z, place.angle);
   timing_reset(slot.timing);
@@ -88,12 +96,18 @@ void create_robot(Session& s, int slot_index, int row, const GridPlace& place) {
   slot.roster_row = row;
   robot_state_reset(slot.robot, 0);
   set_personality(slot.robot, s.practice ? "tester" : r.personality);
+  robot_start_reset(slot.robot);
 }
 
 void create_player(Session& s, int slot_index, const SetupValues& setup, const GridPlace& place) {
   if (!make_bike(s, slot_index, setup.bike, place)) return;
   SessionSlot& slot = s.slots[slot_index];
   slot.source = LocalPlayerSource;
+  // Just placed, the bike stands still for the mechanic.
+  apply_setup(*slot.bike, setup, s.race.race_step, s.mechanic);
+  const dReal* p = dBodyGetPosition(slot.bike->body[kBodyFrame]);
+  const double frame[3] = {p[0], p[1], p[2]};
+  false_start_place(slot.timing, frame);
   slot.number = setup.number;
   slot.name = setup.name;
   robot_state_reset(slot.robot, 0);
@@ -131,12 +145,15 @@ void create_slot(Session& s, int slot, int kind, const SetupValues& player, cons
   create_robot(s, slot, row, place);
 }
 
-bool choose_track(const SessionRequest& r) {
+bool choose_track(Session& s, const SessionRequest& r) {
   Track& t = current_track();
-  if (!r.force_reload && !t.folder.empty() && t.folder == r.track) return true;
+  // A played demo rides on its own track.
+  const std::string folder = r.play_demo && demo_playing(demo_player()) ? demo_player().header.track : r.track;
+  if (!r.force_reload && !t.folder.empty() && t.folder == folder) return true;
   free_track();
-  t.folder = r.track;
+  t.folder = folder;
   if (!track_load(t)) return false;
+  s.lowest_height = t.terrain.hmin;
   return true;
 }
 
@@ -188,6 +205,8 @@ bool session_setup(const SessionRequest& r) {
 
   progress("Remembering lines...");
   if (track_loaded() && s.learn && s.line_skill >= 0) save_lines(s.lines, current_track().folder, s.line_skill);
+  finish_session_demos(s);
+  clear_all_history(demo_history());
   progress("Cleaning up...");
   destroy_bikes(s);
 
@@ -198,7 +217,8 @@ bool session_setup(const SessionRequest& r) {
   s.erosion = std::clamp(r.erosion, 0, 100);
   s.best_lap = s.last_lap = 0;
 
-  if (!choose_track(r)) {
+  if (r.play_demo) take_demo_race(s);
+  if (!choose_track(s, r)) {
     s.riders.clear();
     return false;
   }
@@ -221,13 +241,20 @@ bool session_setup(const SessionRequest& r) {
     create_slot(s, slot, kinds[slot], player, grid_place(slot, track.gates.start_slots, track.terrain.world_size));
     if (!s.slots[slot].bike) s.slots[slot].source = ReplayedSource;
   }
+  if (r.play_demo) place_demo_riders(s);
+  for (SessionSlot& slot : s.slots)
+    if (slot.bike && slot.source != ReplayedSource) makePresent(*slot.bike);
 
   s.statue_touched_step.assign(track.statues.size(), -1);
   s.down_rider_gates.clear();
   start_gates_raise(s.start_gates, current_track());
   refresh_race_riders(s);
+  install_line_learning(s);
 
   if (s.time_trial) restart_time_trial();
+  // A time trial records each lap from the lap line on.
+  if (r.record_demo && !s.time_trial) start_session_recording(s, r.demo_backups, r.demo_file);
+  record_and_read_demo(s);
   update_standings(s.race, track.gates, s.riders);
   if (!slot_has_bike(s.watched_slot) && !s.race.standings.empty()) s.watched_slot = s.race.standings[0].slot;
   if (PhysicsWorld& w = physics_world(); w.contacts) dJointGroupEmpty(w.contacts);
@@ -260,7 +287,12 @@ void restart_time_trial() {
   update_standings(s.race, t.gates, s.riders);
 }
 
-void free_session() { destroy_bikes(current_session()); }
+void free_session() {
+  Session& s = current_session();
+  finish_session_demos(s);
+  close_demo(demo_player());
+  destroy_bikes(s);
+}
 
 void free_track() {
   Track& t = current_track();

@@ -66,14 +66,17 @@ TEST(KrsimRide, FlatGroundSettlesAndCarriesTheWeight) {
   EXPECT_EQ(rows.back()[Step], 1024);
   EXPECT_DOUBLE_EQ(rows.back()[T], 8.0);
   // After two seconds (row 16) nothing moves, and the tyres carry the
-  // crf450(2013) with its rider: 446.68 lbf, the rear about half.
+  // crf450(2013) with its rider: 446.68 lbf, the rear about half. The
+  // player's defaults put his foot down (Dab When Stopped): the rider mass,
+  // lowered onto the hard end of its vertical spring, chatters there by
+  // 0.0002 ft at up to 0.02 ft/s while the bike stays put.
   const auto& settled = rows[16];
   for (size_t k = 16; k < rows.size(); ++k) {
     const auto& row = rows[k];
     EXPECT_NEAR(row[X], settled[X], 0.01);
     EXPECT_NEAR(row[Y], settled[Y], 0.01);
     EXPECT_NEAR(row[Z], settled[Z], 0.01);
-    EXPECT_LT(row[Speed], 0.01);
+    EXPECT_LT(row[Speed], 0.03);
     EXPECT_NEAR(row[Pitch], settled[Pitch], 1e-3);
     EXPECT_NEAR(row[FrontLoad] + row[RearLoad], 446.68, 0.02 * 446.68);
     const double rear = row[RearLoad] / (row[FrontLoad] + row[RearLoad]);
@@ -81,7 +84,10 @@ TEST(KrsimRide, FlatGroundSettlesAndCarriesTheWeight) {
     EXPECT_LT(rear, 0.55);
     EXPECT_GT(row[Fork], 0.05);
     EXPECT_LT(row[Swingarm], -0.02);
-    EXPECT_EQ(row[Rpm], 0);
+    // The engine idles at 1500 rpm in first gear, clutch out.
+    EXPECT_NEAR(row[Rpm], 1500, 25);
+    EXPECT_EQ(row[Gear], 1);
+    EXPECT_EQ(row[Clutch], 1);
     EXPECT_EQ(row[Crash], 0);
   }
   EXPECT_NE(r.err.find("ODE messages: 0\n"), std::string::npos) << r.err;
@@ -97,7 +103,9 @@ TEST(KrsimRide, ScriptValuesHoldFromTheirStep) {
   std::string header;
   const auto rows = rows_of(r.out, header);
   ASSERT_EQ(rows.size(), 5u);
-  const double expected[] = {0, 0, 1, 0.25, 0.25};
+  // The clutch column is the engagement the lever gives: out (1) at rest,
+  // in (0) at once, then let out toward 1 - 0.25 * 8/7 at 4 per second.
+  const double expected[] = {1, 1, 0, 0.25, 0.714};
   for (size_t k = 0; k < rows.size(); ++k) EXPECT_DOUBLE_EQ(rows[k][Clutch], expected[k]) << k;
 }
 
