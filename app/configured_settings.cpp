@@ -118,9 +118,14 @@ double volume_setting() { return number_of(loop_items().volume, 10); }
 double competitor_volume_setting() { return number_of(loop_items().comp_volume, 8); }
 bool time_trial_abort_setting() { return yes(loop_items().time_trial_abort, true); }
 
-// Reversed steering and sticky sit/dab are bike-setup settings; until the
-// setup is kept both stay off.
-ControlOptions control_options() { return ControlOptions(); }
+// Reversed steering and sticky sit/dab are bike-setup items, read by the
+// main loop as it hands the controls to the bike.
+ControlOptions control_options() {
+  ControlOptions o;
+  o.reverse_steering = yes(find_setup_item("reverse_steering"), false);
+  o.toggle_sit = yes(find_setup_item("sticky_dab"), false);
+  return o;
+}
 bool record_demo_setting() { return yes("record", false); }
 int minutes_setting() { return static_cast<int>(std::lround(number_of("minutes", 0))); }
 int robot_skill_setting() {

@@ -198,7 +198,7 @@ void BM_StandingBikes(benchmark::State& state) {
     physics_world_step(world);
     const double w = seconds_since(t);
     t = Clock::now();
-    for (BikePtr& b : bikes) bike_step(*b, step);
+    for (BikePtr& b : bikes) bike_step(*b, step, &ground);
     const double s = seconds_since(t);
     ++step;
     if (timed) contact_time += c, world_time += w, bike_time += s;
@@ -323,7 +323,7 @@ void BM_BikeHeap(benchmark::State& state) {
     replay.swap(recorded);
     recorded.clear();
     t = Clock::now();
-    for (Bike* b : bikes) bike_step(*b, step);
+    for (Bike* b : bikes) bike_step(*b, step, &ground);
     const double s = seconds_since(t);
     for (Bike* b : bikes) touching += b->crash.last_bike_contact_step == step;
     ++step;

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "bike/assists.h"
 #include "bike/bike.h"
 #include "bike/crash.h"
 #include "bike/drivetrain.h"
+#include "bike/steering.h"
 #include "bike/suspension.h"
 #include "platform/units.h"
 
@@ -96,18 +98,25 @@ void joint_force_correction(Bike& bike, int step) {
   dBodyAddTorque(frame, -torque.x, -torque.y, -torque.z);
 }
 
-void bike_step(Bike& bike, int step, const KnockoutTable* knockout) {
+void bike_step(Bike& bike, int step, const Terrain* ground, const KnockoutTable* knockout) {
   if (bike.presence <= 0.25f) return;
   settle_step(bike, step);
   crash_step(bike, knockout);
   // The brakes and sit/dab may be overridden for this step only.
   const BikeControls held = bike.controls;
 
+  if (back_up_active(bike))
+    back_up_step(bike, step);
+  else
+    dab_when_stopped(bike);
   rider_springs(bike);
   suspension_step(bike);
+  steering_step(bike, ground);
   drivetrainStep(bike, step);
+  front_wheel_damping(bike);
   joint_force_correction(bike, step);
-  crash_dab_step(bike);
+  // Course lines for realigning come with the robots' lines.
+  dab_assist(bike, ground, nullptr);
 
   bike.controls.sit = held.sit;
   bike.controls.front_brake = held.front_brake;

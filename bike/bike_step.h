@@ -4,11 +4,14 @@
 
 struct Bike;
 struct KnockoutTable;
+struct Terrain;
 
 // Skipped for a bike that takes no part in the simulation. `step` counts
-// the steps of the run from 0. The knockout table (none: no extra steps)
-// sets how long a crash in this step keeps the rider off.
-void bike_step(Bike& bike, int step, const KnockoutTable* knockout = nullptr);
+// the steps of the run from 0. The ground (none: not known) gives the grip
+// and the height under the front wheel to the steering and the rider's
+// foot the ground to find. The knockout table (none: no extra steps) sets
+// how long a crash in this step keeps the rider off.
+void bike_step(Bike& bike, int step, const Terrain* ground, const KnockoutTable* knockout = nullptr);
 
 // The rider mass held at its seat by two springs, forward and vertical,
 // each a contact joint between the rider mass and the frame for one step;

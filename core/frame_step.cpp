@@ -92,7 +92,7 @@ void step_bikes(Session& s, const Track& track) {
     if (!slot.bike) continue;
     if (slot.source == LocalPlayerSource) hold_at_the_start(s, slot);
     if (slot.source == RobotSource && bike_present(*slot.bike)) drive_robot(s, i);
-    if (bike_present(*slot.bike)) bike_step(*slot.bike, s.race.race_step, &s.knockout);
+    if (bike_present(*slot.bike)) bike_step(*slot.bike, s.race.race_step, &track.terrain, &s.knockout);
     mark_crashes(slot);
     const dReal* p = dBodyGetPosition(slot.bike->body[kBodyFrontWheel]);
     const double wheel[3] = {p[0], p[1], p[2]};

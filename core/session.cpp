@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-#include "bike/drivetrain.h"
+#include "bike/bike_controls.h"
+#include "bike/mechanic.h"
+#include "config/bike_setup.h"
 
 #include "track/track.h"
 
@@ -78,17 +80,14 @@ void refresh_race_riders(Session& s) {
 void set_player_input(int slot, const RiderInput& in) {
   Bike* b = slot_bike(slot);
   if (!b) return;
-  BikeControls& c = b->controls;
-  const bool off = b->crash.timer > 0;
-  c.throttle = off ? 0 : static_cast<float>(std::clamp(in.throttle, 0.0, 1.0));
-  c.clutch = static_cast<float>(std::clamp(in.clutch, 0.0, 1.0));
-  c.front_brake = static_cast<float>(std::clamp(in.front_brake, 0.0, 1.0));
-  c.rear_brake = static_cast<float>(std::clamp(in.rear_brake, 0.0, 1.0));
-  shift(*b, in.shift);
-  c.steer = static_cast<float>(std::clamp(in.steer, -1.0, 1.0));
-  c.sit = off ? 0 : static_cast<float>(std::clamp(in.sit, 0.0, 1.0));
-  c.back_up = off ? 0 : static_cast<float>(std::clamp(in.back_up, 0.0, 1.0));
-  c.lean = off ? 0 : static_cast<float>(std::clamp(in.lean, -1.0, 1.0));
+  bike_set_controls(*b, in);
+}
+
+bool apply_player_setup(int slot) {
+  Bike* b = slot_bike(slot);
+  if (!b || current_session().slots[slot].source != LocalPlayerSource) return false;
+  Session& s = current_session();
+  return apply_setup(*b, setup_values(), s.race.race_step, s.mechanic);
 }
 
 double player_clutch_engagement(int slot) {

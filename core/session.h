@@ -9,6 +9,7 @@
 
 #include "bike/bike.h"
 #include "bike/crash.h"
+#include "bike/mechanic.h"
 #include "bike/roost.h"
 #include "bike/physics_world.h"
 #include "bike/rider_input.h"
@@ -81,6 +82,8 @@ struct Session {
   StartGates start_gates;
   // Extra steps off the bike for the n-th crash, set by a race server.
   KnockoutTable knockout;
+  // Who hands the player's setup to his bike, and when he last refused.
+  Mechanic mechanic;
   // The occupied slots, in slot order, for the race rules.
   std::vector<RaceRider> riders;
 };
@@ -115,5 +118,10 @@ void refresh_race_riders(Session& s);
 
 // The watched player's inputs to his bike, and the clutch engagement the
 // lever's rate limit starts from.
+// Handed through the bike's control setters.
 void set_player_input(int slot, const RiderInput& input);
+// The player confirmed a setup change: the mechanic applies the setup
+// items to the slot's bike if it stands still (see apply_setup). False
+// when refused or when the slot holds no player's bike.
+bool apply_player_setup(int slot);
 double player_clutch_engagement(int slot);

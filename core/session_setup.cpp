@@ -103,6 +103,8 @@ void create_player(Session& s, int slot_index, const SetupValues& setup, const G
   if (!make_bike(s, slot_index, setup.bike, place)) return;
   SessionSlot& slot = s.slots[slot_index];
   slot.source = LocalPlayerSource;
+  // Just placed, the bike stands still for the mechanic.
+  apply_setup(*slot.bike, setup, s.race.race_step, s.mechanic);
   const dReal* p = dBodyGetPosition(slot.bike->body[kBodyFrame]);
   const double frame[3] = {p[0], p[1], p[2]};
   false_start_place(slot.timing, frame);

@@ -47,7 +47,7 @@ class BikeWorld : public ::testing::Test {
     for (int k = 0; k < n; ++k) {
       for (BikePtr& b : bikes) bikeTerrainContact(*b, ground, ContactUse::Joint);
       physics_world_step(world);
-      for (BikePtr& b : bikes) bike_step(*b, steps);
+      for (BikePtr& b : bikes) bike_step(*b, steps, &ground);
       ++steps;
     }
   }

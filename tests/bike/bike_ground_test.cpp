@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "bike/roll.h"
 #include "platform/units.h"
 #include "tests/bike/bike_fixture.h"
 
@@ -62,7 +63,10 @@ TEST_F(BikeOnGround, StandsStillOnFlatGroundCarryingItsWeight) {
     EXPECT_LT(fork, 0.5 * b.info.fork_travel);
     EXPECT_GT(swingarm, 0.02);
     EXPECT_LT(swingarm, 0.5 * b.info.swingarm_travel);
-    EXPECT_NEAR(b.last_roll, 0, 1e-9);
+    // Standing still the bike is balanced on its tyres, not held: the
+    // solver's last digits in the steering start a lean that grows by
+    // about 3.4/s, still below a millionth of a radian after 4 s.
+    EXPECT_NEAR(body_roll(b.body[kBodyFrame], 0), 0, 1e-6);
     EXPECT_EQ(ode_messages(), 0);
     EXPECT_TRUE(state_finite(b));
   }

@@ -44,7 +44,7 @@ class ContactWorld : public BikeWorld {
     for (int k = 0; k < n; ++k) {
       contacts();
       physics_world_step(world);
-      for (BikePtr& b : bikes) bike_step(*b, steps, &knockout);
+      for (BikePtr& b : bikes) bike_step(*b, steps, &ground, &knockout);
       ++steps;
     }
   }

@@ -132,7 +132,7 @@ TEST_F(FallenRider, WhileOffHisSeatSpringsAreIdleAndHisRidingInputsZero) {
   b.controls.rear_brake = 0.25f;
   b.controls.clutch = 0.75f;
   physics_world_step(world);
-  bike_step(b, steps++, &knockout);
+  bike_step(b, steps++, &ground, &knockout);
   EXPECT_EQ(b.controls.throttle, 0);
   EXPECT_EQ(b.controls.sit, 0);
   EXPECT_EQ(b.controls.back_up, 0);

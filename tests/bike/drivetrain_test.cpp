@@ -328,12 +328,14 @@ TEST_F(RideWorld, IdlesAndRevsAgainstTheLimiterStandingStill) {
       ride(4 * kStepsPerSecond, [&] {
         b.controls.throttle = 0;
         b.controls.clutch = clutch;
+        b.controls.sit = 1;  // a foot down: standing alone it would topple
       });
       EXPECT_NEAR(engineRpm(b), idle, 5) << "clutch " << clutch;
     }
     ride(3 * kStepsPerSecond, [&] {
       b.controls.throttle = 1;
       b.controls.clutch = 0;
+      b.controls.sit = 1;
     });
     EXPECT_NEAR(engineRpm(b), limit, 0.002 * limit);
     // Nothing reached the wheel: the bike stood still all along.

@@ -69,13 +69,14 @@ TEST_F(Objects, ABikeRiddenIntoAHayBaleStopsAgainstIt) {
 
 TEST_F(Objects, AStatueWithNoBodyNeverMovesWhateverHitsIt) {
   // A bike driven into a barrier block at three speeds: it stops, bounces
-  // back, or at the highest goes over the top throwing its rider.
+  // back, or at the highest goes over the top throwing its rider. (With the
+  // bars held straight by the steering it climbs over from about 25 ft/s.)
   const int block = add_statue(float(centre()), float(centre() - 12), 0.3f, "@tuffblock.shp");
   ASSERT_TRUE(track.statues[block].shape);
   const Statue placed = track.statues[block];
   Bike& b = standing();
   race(kStepsPerSecond);
-  for (double speed : {15.0, 25.0, 35.0}) {
+  for (double speed : {15.0, 20.0, 35.0}) {
     SCOPED_TRACE(speed);
     bike_reset(b);
     ASSERT_TRUE(bike_place(b, ground, centre(), centre(), 0));

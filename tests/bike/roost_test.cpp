@@ -379,7 +379,7 @@ TEST_F(Roost, RoostChangesNothingOfTheRideAndRepeats) {
       bikeTerrainContact(b, ground, ContactUse::Joint);
       if (roost) roost_emit(*pool, b, ground, kDefaultRoostDensity, steps, true);
       physics_world_step(world);
-      bike_step(b, steps++);
+      bike_step(b, steps++, &ground);
       if (roost) roost_move(*pool, ground);
     }
     for (dBodyID body : b.body) {

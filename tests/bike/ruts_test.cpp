@@ -56,7 +56,7 @@ class Ruts : public RideWorld {
     for (BikePtr& b : bikes) bikeTerrainContact(*b, ground, ContactUse::Joint);
     physics_world_step(world);
     for (BikePtr& b : bikes) ruts_cut(*b, ground, amount);
-    for (BikePtr& b : bikes) bike_step(*b, steps);
+    for (BikePtr& b : bikes) bike_step(*b, steps, &ground);
     ++steps;
   }
   // Settles, then three seconds of full throttle (wheelie cut on) and one
@@ -176,7 +176,7 @@ TEST_F(Ruts, RecordingStopsWhenTheRingIsFull) {
     bikeTerrainContact(b, ground, ContactUse::Joint);
     physics_world_step(world);
     ruts_record(b, ground, 100);
-    bike_step(b, steps++);
+    bike_step(b, steps++, &ground);
     EXPECT_EQ(b.ruts.head, kRutRingSize - 1);
   }
   EXPECT_EQ(b.ruts.entries[0].x, untouched.x);

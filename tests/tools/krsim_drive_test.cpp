@@ -103,6 +103,9 @@ std::map<int, GearTop> gear_tops(const Ride& r, int& upshifts, bool& rpm_fell) {
 }
 
 const char kStraight[] = "--flat --stop-wheelies --at 2048,4090,0 --every 4";
+// The bike's own setup, as the robots ride it: no automatic gearbox, so the
+// script's shifts are the only ones.
+const char kManual[] = "--flat --robot-setup --stop-wheelies --at 2048,4090,0 --every 4";
 
 TEST(KrsimDrive, ThroughTheGearsOnTheAutomaticGearbox) {
   const BikeInfo& info = *findBikeInfo("crf450(2013)");
@@ -138,7 +141,7 @@ TEST(KrsimDrive, ThroughTheGearsOnTheAutomaticGearbox) {
 // at the rev limiter.
 TEST(KrsimDrive, EachGearTopsOutAtTheLimiter) {
   const BikeInfo& info = *findBikeInfo("crf450(2013)");
-  const Ride r = ride(std::string(kStraight) + " --steps 4000",
+  const Ride r = ride(std::string(kManual) + " --steps 4000",
                       "0 throttle=1\n900 shift=1\n910 shift=0\n1400 shift=1\n1410 shift=0\n"
                       "2000 shift=1\n2010 shift=0\n2700 shift=1\n2710 shift=0\n");
   ASSERT_EQ(r.status, 0) << r.err;
@@ -157,7 +160,7 @@ TEST(KrsimDrive, EachGearTopsOutAtTheLimiter) {
 TEST(KrsimDrive, TheClosedThrottleBrakesOnTheEngine) {
   double lost[2];
   for (int pulled = 0; pulled < 2; ++pulled) {
-    const Ride r = ride(std::string(kStraight) + " --steps 512 --every 128",
+    const Ride r = ride(std::string(kManual) + " --steps 512 --every 128",
                         "0 throttle=1\n384 throttle=0 clutch=" + std::to_string(pulled) + "\n");
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(r.rows.size(), 5u);
@@ -246,8 +249,10 @@ TEST(KrsimDrive, RoostIsThrownAndCounted) {
   }
   EXPECT_GT(most, 100);
   EXPECT_EQ(r.rows.front().at("particles"), 0);
-  // Standing still at the end: what was thrown has landed.
-  const Ride still = ride("--flat --surface sand --roost --steps 1024 --every 1024", "0 throttle=1\n256 throttle=0 "
+  // Standing still at the end: what was dug has landed. (Sand also
+  // splashes, a little, from a tyre that moves at all, and a bike held on
+  // its feet never stands perfectly still.)
+  const Ride still = ride("--flat --surface loose --roost --steps 1024 --every 1024", "0 throttle=1\n256 throttle=0 "
                                                                                      "front_brake=1 rear_brake=1\n");
   ASSERT_EQ(still.status, 0) << still.err;
   EXPECT_EQ(still.rows.back().at("particles"), 0);

@@ -66,14 +66,17 @@ TEST(KrsimRide, FlatGroundSettlesAndCarriesTheWeight) {
   EXPECT_EQ(rows.back()[Step], 1024);
   EXPECT_DOUBLE_EQ(rows.back()[T], 8.0);
   // After two seconds (row 16) nothing moves, and the tyres carry the
-  // crf450(2013) with its rider: 446.68 lbf, the rear about half.
+  // crf450(2013) with its rider: 446.68 lbf, the rear about half. The
+  // player's defaults put his foot down (Dab When Stopped): the rider mass,
+  // lowered onto the hard end of its vertical spring, chatters there by
+  // 0.0002 ft at up to 0.02 ft/s while the bike stays put.
   const auto& settled = rows[16];
   for (size_t k = 16; k < rows.size(); ++k) {
     const auto& row = rows[k];
     EXPECT_NEAR(row[X], settled[X], 0.01);
     EXPECT_NEAR(row[Y], settled[Y], 0.01);
     EXPECT_NEAR(row[Z], settled[Z], 0.01);
-    EXPECT_LT(row[Speed], 0.01);
+    EXPECT_LT(row[Speed], 0.03);
     EXPECT_NEAR(row[Pitch], settled[Pitch], 1e-3);
     EXPECT_NEAR(row[FrontLoad] + row[RearLoad], 446.68, 0.02 * 446.68);
     const double rear = row[RearLoad] / (row[FrontLoad] + row[RearLoad]);
@@ -199,15 +202,16 @@ TEST(KrsimRide, BikesSideBySideOnFlatGroundAndOnTheGate) {
   }
 }
 
-// Forty bikes dropped in a heap: riders come off and say so, and nothing
+// Forty bikes dropped in a heap (with their own setups, no dab assist):
+// riders come off and say so, and nothing
 // breaks; the same run twice prints the same.
 TEST(KrsimRide, FortyBikesInAHeapReportTheirCrashes) {
-  const RideRun r = ride("--flat --bikes 40 --heap --steps 640 --every 128");
+  const RideRun r = ride("--flat --robot-setup --bikes 40 --heap --steps 640 --every 128");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_GT(crash_lines(r.err, 40), 5);
   EXPECT_EQ(r.err.find("NaN"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("ODE messages: 0\n"), std::string::npos) << r.err;
-  const RideRun again = ride("--flat --bikes 40 --heap --steps 640 --every 128");
+  const RideRun again = ride("--flat --robot-setup --bikes 40 --heap --steps 640 --every 128");
   EXPECT_EQ(again.out, r.out);
   EXPECT_EQ(again.err, r.err);
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bike/bike.h"
+#include "bike/bike_controls.h"
 #include "bike/drivetrain.h"
 #include "bike/rider_input.h"
 #include "bike/ruts.h"
@@ -14,10 +15,11 @@
 #include "track/terrain.h"
 
 const char kRideDriveUsage[] =
-    "  --auto-shift    the automatic gearbox (Automatic Shifting)\n"
+    "  --auto-shift    the automatic gearbox (Automatic Shifting; the player's\n"
+    "                  defaults have it, the built-in values not)\n"
     "  --stop-wheelies cut the throttle in wheelies and let the front brake go in\n"
-    "                  stoppies (Stop Wheelies: Yes); without it only the latter\n"
-    "  --antilock WHICH  front (the default), rear, both or none\n"
+    "                  stoppies (Stop Wheelies: Yes); without it the setup's choice\n"
+    "  --antilock WHICH  front, rear, both or none (default the setup's: front)\n"
     "  --erode AMOUNT  dig ruts behind the tyres, 0 (none, the default) to 100 as\n"
     "                  the game's option; larger amounts are cut to 100\n"
     "  --surface NAME  with --flat: the ground is the data set's tile of that name\n"
@@ -131,13 +133,17 @@ void ride_drive_start(RideDrive& d, Bike& bike) {
 }
 
 void ride_drive_controls(Bike& bike, const RideInputs& in) {
-  BikeControls& c = bike.controls;
-  // The rider off the bike has no throttle.
-  c.throttle = bike.crash.timer > 0 ? 0 : std::clamp(in.throttle, 0.0f, 1.0f);
-  c.clutch = float(clutch_engagement(in.clutch_lever, c.clutch));
-  c.front_brake = std::clamp(in.front_brake, 0.0f, 1.0f);
-  c.rear_brake = std::clamp(in.rear_brake, 0.0f, 1.0f);
-  shift(bike, in.shift > 0.5f ? 1 : in.shift < -0.5f ? -1 : 0);
+  RiderInput r;
+  r.steer = in.steer;
+  r.throttle = in.throttle;
+  r.front_brake = in.front_brake;
+  r.rear_brake = in.rear_brake;
+  r.shift = in.shift > 0.5f ? 1 : in.shift < -0.5f ? -1 : 0;
+  r.clutch = clutch_engagement(in.clutch_lever, bike.controls.clutch);
+  r.sit = in.sit;
+  r.back_up = in.back_up;
+  r.lean = in.lean;
+  bike_set_controls(bike, r);
 }
 
 void ride_drive_before_world_step(RideDrive& d, Bike& bike, const Terrain& ground, long step) {

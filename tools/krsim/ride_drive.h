@@ -27,9 +27,10 @@ struct RideDrive {
   std::unique_ptr<RoostPool> pool;
 };
 
-// The script's values for the controls the bike acts on.
+// The script's values of the nine controls.
 struct RideInputs {
   float throttle = 0, clutch_lever = 0, front_brake = 0, rear_brake = 0, shift = 0;
+  float steer = 0, sit = 0, back_up = 0, lean = 0;
 };
 
 extern const char kRideDriveUsage[];
@@ -42,8 +43,9 @@ int ride_drive_option(KrsimArgs& a, RideDrive& d);
 bool ride_drive_ground(RideDrive& d, Terrain& ground, bool flat, const std::string& track_folder);
 // After the bike is placed: its setup options, the clutch let out, the pool.
 void ride_drive_start(RideDrive& d, Bike& bike);
-// Each step, before the contacts: the script's values on the bike (the
-// clutch lever eased out as the game's controls do).
+// Each step, before the contacts: the script's values handed to the bike
+// through its control setters (the clutch lever eased out as the game's
+// controls do).
 void ride_drive_controls(Bike& bike, const RideInputs& in);
 // Around the world step, in the frame step's order.
 void ride_drive_before_world_step(RideDrive& d, Bike& bike, const Terrain& ground, long step);

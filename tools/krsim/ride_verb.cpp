@@ -21,6 +21,7 @@
 #include "platform/units.h"
 #include "tools/krsim/krsim.h"
 #include "tools/krsim/ride_drive.h"
+#include "tools/krsim/ride_setup.h"
 #include "track/track.h"
 
 namespace {
@@ -30,6 +31,7 @@ const char kUsageHead[] =
     "                  [--script FILE] [--at X,Z,HEADING] [--bikes N [--heap]]\n"
     "                  [--watch B] [--auto-shift] [--stop-wheelies] [--antilock WHICH]\n"
     "                  [--erode AMOUNT] [--surface NAME] [--roost] [--roostfrequency N]\n"
+    "                  [--setup FILE | --robot-setup]\n"
     "\n"
     "Places bikes on the ground and steps them, printing the state of one of\n"
     "them as CSV on standard output: a header and then one row every K steps.\n"
@@ -38,7 +40,8 @@ const char kUsageHead[] =
     "                  starts in the first starting-gate slot\n"
     "  --flat          flat hard-pack ground 4096 ft across instead of a track; the\n"
     "                  bike starts in the middle facing -z\n"
-    "  --bike NAME     the bike model, as the catalogue names it (default the first)\n"
+    "  --bike NAME     the bike model, as the catalogue names it (default the\n"
+    "                  setup file's \"bike=\" line, else the catalogue's first)\n"
     "  --steps N       steps of 1/128 s to run (default 1024)\n"
     "  --every K       steps between rows (default 16)\n"
     "  --script FILE   control values to apply, '-' for standard input\n"
@@ -49,17 +52,19 @@ const char kUsageHead[] =
     "  --heap          drop the N bikes onto one another in a heap around the start\n"
     "                  instead\n"
     "  --watch B       the bike (0 to N-1, default 0) whose state the rows show\n";
-// The drivetrain, rut and roost options follow (ride_drive.cpp).
+// The bike setup, drivetrain, rut and roost options follow (ride_setup.cpp,
+// ride_drive.cpp).
 const char kUsageTail[] =
     "\n"
     "Script lines are \"STEP name=value ...\": from step STEP on, each named control\n"
     "holds its value. Controls: steer -1..1, throttle 0..1, front_brake 0..1,\n"
     "rear_brake 0..1, shift -1..1, clutch 0..1, sit 0..1, back_up 0..1, lean -1..1.\n"
-    "'#' starts a comment. The bike acts on throttle, both brakes, shift (above\n"
-    "0.5 up, below -0.5 down, once per move away from 0) and clutch, the lever:\n"
-    "0 at rest (engaged), 1 pulled in; it may be pulled in at once but lets out\n"
-    "at most 4 per second. The other controls are kept for the rider's controls\n"
-    "to come.\n"
+    "'#' starts a comment. Every control reaches the bike through the setters the\n"
+    "game's controls use. Positive steer turns right; shift above 0.5 is up, below\n"
+    "-0.5 down, once per move away from 0; clutch is the lever: 0 at rest\n"
+    "(engaged), 1 pulled in; it may be pulled in at once but lets out at most 4\n"
+    "per second. The rider's assists (dab when stopped, the foot that pushes a\n"
+    "leaning bike up) may hold sit and the brakes for a step.\n"
     "\n"
     "Columns: step,t,x,y,z,speed,mph,roll,pitch,heading,fork,swingarm,front_load,\n"
     "rear_load,rpm,gear,clutch,crash,gates (and particles with roost). Loads are\n"
@@ -86,7 +91,8 @@ constexpr ControlName kControls[] = {
     {"clutch", 0, 1}, {"sit", 0, 1},      {"back_up", 0, 1},     {"lean", -1, 1},
 };
 constexpr int kControlCount = sizeof kControls / sizeof kControls[0];
-constexpr int kThrottle = 1, kFrontBrake = 2, kRearBrake = 3, kShift = 4, kClutch = 5;
+constexpr int kSteer = 0, kThrottle = 1, kFrontBrake = 2, kRearBrake = 3, kShift = 4, kClutch = 5, kSit = 6,
+              kBackUp = 7, kLean = 8;
 
 struct ScriptEntry {
   long step;
@@ -219,6 +225,10 @@ RideInputs drive_inputs(const float controls[kControlCount]) {
   in.front_brake = controls[kFrontBrake];
   in.rear_brake = controls[kRearBrake];
   in.shift = controls[kShift];
+  in.steer = controls[kSteer];
+  in.sit = controls[kSit];
+  in.back_up = controls[kBackUp];
+  in.lean = controls[kLean];
   return in;
 }
 
@@ -227,6 +237,7 @@ struct RideOptions {
   std::string track = "rabbithill";
   bool flat = false;
   std::string bike;
+  bool bike_given = false;
   long steps = 1024;
   long every = 16;
   std::string script;
@@ -236,6 +247,7 @@ struct RideOptions {
   bool heap = false;
   long watch = 0;
   RideDrive drive;
+  RideSetup setup;
 };
 
 // Bikes side by side across the heading, this far apart.
@@ -342,7 +354,11 @@ int run(RideOptions& o, const std::vector<ScriptEntry>& script) {
     }
     std::vector<int> crash_counts(bikes.size(), 0);
     RideDrive& drive = o.drive;
-    for (Bike* bike : bikes) ride_drive_start(drive, *bike);
+    for (Bike* bike : bikes) {
+      // The setup first: the drivetrain options given here override it.
+      ride_setup_apply(o.setup, *bike);
+      ride_drive_start(drive, *bike);
+    }
     float controls[kControlCount] = {};
     controls[kClutch] = 0;
     size_t next = 0;
@@ -359,7 +375,7 @@ int run(RideOptions& o, const std::vector<ScriptEntry>& script) {
       for (Bike* bike : bikes) ride_drive_before_world_step(drive, *bike, *ground, step);
       physics_world_step(world);
       for (Bike* bike : bikes) ride_drive_after_world_step(drive, *bike, *ground);
-      for (Bike* bike : bikes) bike_step(*bike, int(step));
+      for (Bike* bike : bikes) bike_step(*bike, int(step), ground);
       ride_drive_after_bike_step(drive, *ground);
       report_crashes(step + 1, bikes, crash_counts);
       for (size_t k = 0; k < bikes.size(); ++k)
@@ -381,7 +397,7 @@ int run(RideOptions& o, const std::vector<ScriptEntry>& script) {
 }  // namespace
 
 int krsim_ride(const std::vector<std::string>& args) {
-  static const std::string usage = std::string(kUsageHead) + kRideDriveUsage + kUsageTail;
+  static const std::string usage = std::string(kUsageHead) + kRideSetupUsage + kRideDriveUsage + kUsageTail;
   KrsimArgs a("ride", usage.c_str(), args);
   RideOptions o;
   o.bike = bike_info_at(0)->name;
@@ -395,6 +411,7 @@ int krsim_ride(const std::vector<std::string>& args) {
       o.flat = true;
     } else if (a.is("--bike")) {
       if (!a.text(o.bike)) return 1;
+      o.bike_given = true;
     } else if (a.is("--steps")) {
       if (!a.integer(o.steps, 0, 100000000)) return 1;
     } else if (a.is("--every")) {
@@ -414,12 +431,19 @@ int krsim_ride(const std::vector<std::string>& args) {
       o.at_given = true;
     } else if (const int taken = ride_drive_option(a, o.drive)) {
       if (taken < 0) return 1;
+    } else if (const int taken = ride_setup_option(a, o.setup)) {
+      if (taken < 0) return 1;
     } else {
       return a.unknown();
     }
   }
   if (o.flat && track_given) return a.fail("--flat and --track exclude each other");
   if (o.watch >= o.bikes) return a.fail("--watch %ld wants --bikes %ld or more", o.watch, o.watch + 1);
+  if (!ride_setup_check(a, o.setup)) return 1;
+  if (o.bike_given && !findBikeInfo(o.bike.c_str())) return a.fail("unknown bike '%s'", o.bike.c_str());
+  std::string setup_bike = o.bike;
+  if (!ride_setup_load(o.setup, setup_bike)) return 1;
+  if (!o.bike_given) o.bike = setup_bike;
   if (!findBikeInfo(o.bike.c_str())) return a.fail("unknown bike '%s'", o.bike.c_str());
 
   std::vector<ScriptEntry> script;
