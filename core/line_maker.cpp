@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/frame_step.h"
+#include "core/robots.h"
 #include "core/session.h"
 #include "core/session_setup.h"
 #include "platform/messages.h"
@@ -17,6 +18,21 @@ namespace {
 
 // Steps a rider may take over a lap before the maker gives up on it.
 constexpr int kLapStepLimit = 5 * 60 * kStepsPerSecond;
+
+void trace_riders(const Session& s, const char* part) {
+  for (const RaceRider& r : s.riders) {
+    const SessionSlot& slot = s.slots[r.slot];
+    if (!slot.bike) continue;
+    const RiderFrame f = rider_frame(*slot.bike);
+    const BikeControls& c = slot.bike->controls;
+    std::fprintf(stderr,
+                 "%s step %d rider %d at %.1f,%.1f,%.1f speed %.1f lean %.2f gates %d target %d/%zu"
+                 " steer %.2f throttle %.2f clutch %.2f gear %d%s\n",
+                 part, s.race.race_step, r.slot, f.position[0], f.position[1], f.position[2], f.speed, f.lean,
+                 slot.timing.gates_passed, slot.robot.target, slot.robot.path.size(), c.steer, c.throttle, c.clutch,
+                 c.gear, slot.bike->crash.timer > 0 ? " off" : "");
+  }
+}
 
 bool everyone_done(const Session& s) {
   for (const RaceRider& r : s.riders)
@@ -65,11 +81,21 @@ bool record_lines(const LineMakerOptions& o, LineMakerReport& report) {
   SessionSlot& rider = s.slots[0];
   robot_state_reset(rider.robot, 0);  // no personality: its rides are recorded
   robot_start_reset(rider.robot);
-  rider.robot.path = course_path(track.gates, track.terrain, rider.grid.x, rider.grid.z, o.recording_laps + 1,
+  rider.robot.path = course_path(track.gates, track.terrain, rider.grid.x, rider.grid.z, rider.grid.angle,
+                                 o.recording_laps + 1,
                                  skill_pace(o.skill));
+  if (o.trace_every > 0) {
+    const std::vector<LinePoint>& path = rider.robot.path;
+    for (size_t k = 0; k < path.size(); ++k)
+      std::fprintf(stderr, "path %zu at %.1f,%.1f,%.1f speed %.1f\n", k, path[k].position[0], path[k].position[1],
+                   path[k].position[2], path[k].speed);
+  }
   // Learning fills the table that the session has for the track.
   const long limit = static_cast<long>(o.recording_laps + 1) * kLapStepLimit;
-  for (long step = 0; step < limit && !everyone_done(s); ++step) frame_step();
+  for (long step = 0; step < limit && !everyone_done(s); ++step) {
+    frame_step();
+    if (o.trace_every > 0 && step % o.trace_every == 0) trace_riders(s, "recording");
+  }
   report.recording_lap_seconds = lap_time(s.race, track.gates, rider.timing, -1) * kStep;
   count_lines(s.lines, report);
   if (report.lines == 0) {
@@ -95,7 +121,10 @@ bool race_on_lines(const LineMakerOptions& o, LineMakerReport& report) {
   lines_read(s.lines, output_of(o).c_str());
   for (int type = 0; type < kPlanTypes; ++type) plan_laps(s.lines, type);
   const long limit = static_cast<long>(o.robot_laps + 1) * kLapStepLimit;
-  for (long step = 0; step < limit && !everyone_done(s); ++step) frame_step();
+  for (long step = 0; step < limit && !everyone_done(s); ++step) {
+    frame_step();
+    if (o.trace_every > 0 && step % o.trace_every == 0) trace_riders(s, "racing");
+  }
   report.robots_finished = 0;
   for (const RaceRider& r : s.riders) report.robots_finished += r.timing->finished ? 1 : 0;
   for (int type = 0; type < kPlanTypes; ++type) plan_laps(s.lines, type);

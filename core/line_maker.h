@@ -14,6 +14,9 @@ struct LineMakerOptions {
   int robot_laps = 4;
   // Where the file goes: empty for the track's folder in the home folder.
   std::string output;
+  // Every this many steps a line on standard error tells where the riders
+  // are (0: none): for finding where a track defeats them.
+  int trace_every = 0;
 };
 
 struct LineMakerReport {

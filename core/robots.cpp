@@ -1,5 +1,6 @@
 #include "core/robots.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "bike/bike.h"
@@ -74,6 +75,31 @@ std::vector<OtherBike> others_than(const Session& s, int slot) {
   return out;
 }
 
+// A bike lying on its side, still, with the rider back on it: the assists
+// cannot lift it from there, so after a while it is stood up where it
+// lies, facing the robot's target point, as a marshal would.
+constexpr int kLyingSteps = 2 * kStepsPerSecond;
+constexpr double kLyingUp = 0.45;     // the frame's up axis y: about 63 degrees over
+constexpr double kLyingSpeed = 3;     // ft/s
+
+bool stood_up_after_lying(Bike& b, RobotState& st) {
+  const dReal* r = dBodyGetRotation(b.body[kBodyFrame]);
+  const dReal* v = dBodyGetLinearVel(b.body[kBodyFrame]);
+  const double speed = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+  const bool lying = b.crash.timer <= 0 && r[5] < kLyingUp && speed < kLyingSpeed;
+  st.riding.lying_steps = lying ? st.riding.lying_steps + 1 : 0;
+  if (st.riding.lying_steps <= kLyingSteps || st.path.empty()) return false;
+  st.riding.lying_steps = 0;
+  const dReal* p = dBodyGetPosition(b.body[kBodyFrame]);
+  const LinePoint& t = st.path[std::clamp(st.target, 0, static_cast<int>(st.path.size()) - 1)];
+  const double dx = t.position[0] - p[0], dz = t.position[2] - p[2];
+  const double heading = std::hypot(dx, dz) > 1e-6 ? std::atan2(-dx, -dz) : 0;
+  const double x = p[0], z = p[2];
+  bike_place(b, current_track().terrain, x, z, heading);
+  st.riding.throttle = 0;
+  return true;
+}
+
 void wait_at_the_gate(Bike& b) {
   BikeControls& c = b.controls;
   c.throttle = 0;
@@ -134,6 +160,7 @@ void drive_robot(Session& s, int slot) {
   in.lead_seconds = lead_seconds(s, slot);
   const PathStep path = follow_path(s.lines, r.robot, in);
   if (robot_start_step(bike, r.robot, ctx)) return;
+  if (stood_up_after_lying(bike, r.robot)) return;
   if (path.hold_controls) return;
   if (!path.has_path) {
     wait_at_the_gate(bike);

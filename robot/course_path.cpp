@@ -9,6 +9,8 @@
 
 namespace {
 
+constexpr double kStraightOut = 30;  // feet
+
 struct P2 {
   double x, z;
 };
@@ -61,10 +63,34 @@ Pace skill_pace(int skill) {
 }
 
 std::vector<LinePoint> course_path(const TimingGates& g, const Terrain& ground, double start_x, double start_z,
-                                   int laps, const Pace& pace) {
+                                   double start_angle, int laps, const Pace& pace) {
   if (g.checkpoints.empty() || g.first_lap.empty() || g.normal_lap.empty()) return {};
+  std::vector<P2> gates = gate_points(g, std::max(laps, 1));
   std::vector<P2> way = {{start_x, start_z}};
-  for (const P2& p : gate_points(g, std::max(laps, 1))) way.push_back(p);
+  // Out of the gate straight ahead: a curve from the grid place to the
+  // centre of the first gate, across the whole width of the start, could
+  // start sideways or even backwards. The first gate is crossed where the
+  // straight meets it, when that is well inside the gate.
+  if (std::isfinite(start_angle)) {
+    const double fx = -std::sin(start_angle), fz = -std::cos(start_angle);
+    const Checkpoint& first = g.checkpoints[lap_gate(g.first_lap[0]) % g.checkpoints.size()];
+    const double dx = first.direction[0], dz = first.direction[2];
+    const double along = fx * dx + fz * dz;
+    double t = -1;
+    if (along > 0.5) t = ((first.position[0] - start_x) * dx + (first.position[2] - start_z) * dz) / along;
+    const P2 cross{start_x + t * fx, start_z + t * fz};
+    const bool inside = t > 0 && std::hypot(cross.x - first.position[0], cross.z - first.position[2]) < first.radius - 4;
+    const P2 out{start_x + kStraightOut * fx, start_z + kStraightOut * fz};
+    if (inside) {
+      gates.erase(gates.begin());
+      if (t < kStraightOut) way.push_back(cross);
+      way.push_back(out);
+      if (t >= kStraightOut) way.push_back(cross);
+    } else {
+      way.push_back(out);
+    }
+  }
+  for (const P2& p : gates) way.push_back(p);
   // A little past the last gate, so the finish line is crossed.
   if (way.size() >= 2) {
     const P2& a = way[way.size() - 2];

@@ -19,8 +19,9 @@ struct Pace {
 // The pace of a robot skill: 0 novice, 1 amateur, 2 expert.
 Pace skill_pace(int skill);
 
-// From (start_x, start_z) through race gate 0 and on for `laps` laps, one
-// point every quarter second at the pace's speeds. Empty when the track
-// has no gates.
+// From (start_x, start_z), first straight on along the grid's heading
+// (start_angle; 0 faces -z) as riders leave the gate, then through race
+// gate 0 and on for `laps` laps, one point every quarter second at the
+// pace's speeds. Empty when the track has no gates.
 std::vector<LinePoint> course_path(const TimingGates& gates, const Terrain& ground, double start_x, double start_z,
-                                   int laps, const Pace& pace);
+                                   double start_angle, int laps, const Pace& pace);

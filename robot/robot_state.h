@@ -41,6 +41,7 @@ struct RobotStart {
 struct RobotRiding {
   double throttle = 0;
   int grip_limited_step = -1000000;  // when the ground last limited the lean
+  int lying_steps = 0;  // steps the bike has lain on its side, still, rider on
 };
 
 struct RobotState {

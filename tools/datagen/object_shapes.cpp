@@ -1,6 +1,7 @@
 // Collision shapes of the start gate and the statues: sphere sets that
 // follow each object's outline in its model coordinates (y up, the object
 // standing on y = 0, facing -z).
+#include <cmath>
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -43,12 +44,21 @@ std::vector<Sphere> box_row(double length, double height, double depth, int laye
   return out;
 }
 
-// The start gate: one slot's steel plate, about 3 ft wide and 1.7 ft tall,
-// standing across the lane.
+// The start gate: one slot's steel plate, about 3 ft wide and 1.7 ft tall.
+// The statue stands 3 ft ahead of the rider's place, and the gate's
+// standing pose is its placement turned back by 3/16 of a half turn about
+// the statue's origin; fallen, it is the placement itself. So the plate is
+// made where it lies fallen, under the ground ahead, and turned up it
+// stands upright across the lane 3.5 ft further on.
 std::vector<Sphere> start_gate() {
+  const double a = 3 * M_PI / 16, c = std::cos(a), s = std::sin(a);
+  const double ahead = -3.5;  // the standing plate, along the statue's z
   std::vector<Sphere> out;
   for (int i = 0; i < 5; ++i)
-    for (int j = 0; j < 3; ++j) out.push_back({-1.2 + 0.6 * i, 0.35 + 0.55 * j, 0, 0.32});
+    for (int j = 0; j < 3; ++j) {
+      const double y = 0.35 + 0.55 * j;
+      out.push_back({-1.2 + 0.6 * i, y * c + ahead * s, -y * s + ahead * c, 0.32});
+    }
   return out;
 }
 

@@ -13,7 +13,7 @@ namespace {
 
 const char kUsage[] =
     "usage: krsim lines TRACK [--skill novice|amateur|expert|all] [--laps N] [--robots N]\n"
-    "                   [--robot-laps N] [--output FILE]\n"
+    "                   [--robot-laps N] [--output FILE] [--trace K]\n"
     "\n"
     "Makes the robots' lines of a track by riding it, for any track folder with\n"
     "timing gates. A rider follows a path through the gates at the skill's pace\n"
@@ -27,7 +27,8 @@ const char kUsage[] =
     "  --laps N        laps the recording rider rides (default 3)\n"
     "  --robots N      robots racing on the lines afterwards (default 6)\n"
     "  --robot-laps N  laps of their race (default 4)\n"
-    "  --output FILE   write there instead (one skill only)\n";
+    "  --output FILE   write there instead (one skill only)\n"
+    "  --trace K       every K steps, where each rider is (standard error)\n";
 
 const char* const kSkills[] = {"novice", "amateur", "expert"};
 
@@ -37,7 +38,7 @@ int krsim_lines(const std::vector<std::string>& args) {
   KrsimArgs a("lines", kUsage, args);
   LineMakerOptions o;
   int only = -1;
-  long laps = 3, robots = 6, robot_laps = 4;
+  long laps = 3, robots = 6, robot_laps = 4, trace = 0;
   while (a.next()) {
     if (a.help_asked()) return a.help();
     std::string text;
@@ -56,6 +57,9 @@ int krsim_lines(const std::vector<std::string>& args) {
       if (!a.integer(robot_laps, 1, 20)) return 1;
     } else if (a.is("--output")) {
       if (!a.text(o.output)) return 1;
+    } else if (a.is("--trace")) {
+      if (!a.integer(trace, 1, 1 << 20)) return 1;
+      o.trace_every = int(trace);
     } else if (a.is_option()) {
       return a.unknown();
     } else if (o.track.empty()) {
