@@ -19,20 +19,6 @@ namespace {
 // Steps a rider may take over a lap before the maker gives up on it.
 constexpr int kLapStepLimit = 5 * 60 * kStepsPerSecond;
 
-void trace_riders(const Session& s, const char* part) {
-  for (const RaceRider& r : s.riders) {
-    const SessionSlot& slot = s.slots[r.slot];
-    if (!slot.bike) continue;
-    const RiderFrame f = rider_frame(*slot.bike);
-    const BikeControls& c = slot.bike->controls;
-    std::fprintf(stderr,
-                 "%s step %d rider %d at %.1f,%.1f,%.1f speed %.1f lean %.2f gates %d target %d/%zu"
-                 " steer %.2f throttle %.2f clutch %.2f gear %d%s\n",
-                 part, s.race.race_step, r.slot, f.position[0], f.position[1], f.position[2], f.speed, f.lean,
-                 slot.timing.gates_passed, slot.robot.target, slot.robot.path.size(), c.steer, c.throttle, c.clutch,
-                 c.gear, slot.bike->crash.timer > 0 ? " off" : "");
-  }
-}
 
 bool everyone_done(const Session& s) {
   for (const RaceRider& r : s.riders)

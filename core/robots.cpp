@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "bike/bike.h"
 #include "bike/presence.h"
 #include "bike/roll.h"
 #include "core/session.h"
 #include "race/line_learning.h"
+#include "robot/course_path.h"
 #include "robot/drive.h"
 #include "robot/line_learning.h"
 #include "robot/line_pick.h"
@@ -95,9 +97,37 @@ bool stood_up_after_lying(Bike& b, RobotState& st) {
   const double dx = t.position[0] - p[0], dz = t.position[2] - p[2];
   const double heading = std::hypot(dx, dz) > 1e-6 ? std::atan2(-dx, -dz) : 0;
   const double x = p[0], z = p[2];
+  const int crashes = b.crash.count;
   bike_place(b, current_track().terrain, x, z, heading);
+  b.crash.count = crashes;
   st.riding.throttle = 0;
   return true;
+}
+
+// A robot with no line to ride on follows the gates: from the grid, or on
+// from where it is through the next few gates, at a middling pace.
+constexpr int kFewPointsLeft = 4;
+constexpr int kGatesAhead = 3;
+
+void follow_the_gates(const Session& s, SessionSlot& r, const Bike& b) {
+  RobotState& st = r.robot;
+  if (s.race.race_step < s.race.start_step) return;
+  if (static_cast<int>(st.path.size()) - st.target > kFewPointsLeft) return;
+  const Track& track = current_track();
+  const Pace pace = skill_pace(1);
+  std::vector<LinePoint> path;
+  if (r.timing.gates_passed == 0 && st.path.empty()) {
+    path = course_path(track.gates, track.terrain, r.grid.x, r.grid.z, r.grid.angle, 1, pace);
+  } else {
+    const RiderFrame f = rider_frame(b);
+    const double angle = std::atan2(-f.heading[0], -f.heading[2]);
+    path = course_path_on(track.gates, track.terrain, f.position[0], f.position[2], angle, f.speed,
+                          r.timing.gates_passed, kGatesAhead, pace);
+  }
+  if (path.size() < 2) return;
+  st.path = std::move(path);
+  st.target = 0;
+  st.target_step = s.race.race_step;
 }
 
 void wait_at_the_gate(Bike& b) {
@@ -124,6 +154,21 @@ RiderFrame rider_frame(const Bike& b) {
   f.lean = roll_from_rotation(r, b.last_roll);
   f.airborne = !(b.wheel[0].depth > 0) && !(b.wheel[1].depth > 0);
   return f;
+}
+
+void trace_riders(const Session& s, const char* part) {
+  for (const RaceRider& r : s.riders) {
+    const SessionSlot& slot = s.slots[r.slot];
+    if (!slot.bike) continue;
+    const RiderFrame f = rider_frame(*slot.bike);
+    const BikeControls& c = slot.bike->controls;
+    std::fprintf(stderr,
+                 "%s step %d rider %d at %.1f,%.1f,%.1f speed %.1f lean %.2f gates %d target %d/%zu"
+                 " steer %.2f throttle %.2f clutch %.2f gear %d%s\n",
+                 part, s.race.race_step, r.slot, f.position[0], f.position[1], f.position[2], f.speed, f.lean,
+                 slot.timing.gates_passed, slot.robot.target, slot.robot.path.size(), c.steer, c.throttle, c.clutch,
+                 c.gear, slot.bike->crash.timer > 0 ? " off" : "");
+  }
 }
 
 void install_line_learning(Session& s) {
@@ -158,7 +203,12 @@ void drive_robot(Session& s, int slot) {
   in.race_step = s.race.race_step;
   in.start_step = s.race.start_step;
   in.lead_seconds = lead_seconds(s, slot);
-  const PathStep path = follow_path(s.lines, r.robot, in);
+  PathStep path = follow_path(s.lines, r.robot, in);
+  if (!path.hold_controls) {
+    const size_t before = r.robot.path.size();
+    follow_the_gates(s, r, bike);
+    if (r.robot.path.size() != before || (!path.has_path && !r.robot.path.empty())) path = follow_path(s.lines, r.robot, in);
+  }
   if (robot_start_step(bike, r.robot, ctx)) return;
   if (stood_up_after_lying(bike, r.robot)) return;
   if (path.hold_controls) return;

@@ -14,3 +14,7 @@ RiderFrame rider_frame(const Bike& bike);
 void install_line_learning(Session& s);
 // The robot in the slot takes its controls for this step.
 void drive_robot(Session& s, int slot);
+
+// One line per rider on standard error: where it is, how fast, its gates,
+// its path target and controls; `part` starts the line.
+void trace_riders(const Session& s, const char* part);

@@ -25,3 +25,10 @@ Pace skill_pace(int skill);
 // pace's speeds. Empty when the track has no gates.
 std::vector<LinePoint> course_path(const TimingGates& gates, const Terrain& ground, double start_x, double start_z,
                                    double start_angle, int laps, const Pace& pace);
+
+// The path on from a moving bike at (x, z) heading `angle` (0 faces -z)
+// through the next `count` race gates from race gate `first` (the gate
+// sequence of the first lap and then the normal laps), for a robot that
+// has no line to ride there. Its first point is the bike's place.
+std::vector<LinePoint> course_path_on(const TimingGates& gates, const Terrain& ground, double x, double z,
+                                      double angle, double speed, int first, int count, const Pace& pace);

@@ -8,6 +8,7 @@
 
 #include "bike/physics_world.h"
 #include "core/frame_step.h"
+#include "core/robots.h"
 #include "core/session.h"
 #include "core/session_setup.h"
 #include "tools/krsim/audio_recording.h"
@@ -22,7 +23,7 @@ namespace {
 
 const char kUsage[] =
     "usage: krsim race [--track NAME] [--riders N] [--kind KIND] [--laps N] [--minutes M]\n"
-    "                  [--skill novice|amateur|expert] [--seed S] [--steps N] [--json]\n"
+    "                  [--skill novice|amateur|expert] [--seed S] [--steps N] [--trace K] [--json]\n"
     "                  [--record FILE.krdemo] [--record-audio FILE]\n"
     "\n"
     "Runs a race with no window through the game's own session set-up and frame\n"
@@ -40,6 +41,8 @@ const char kUsage[] =
     "                 from (default 0)\n"
     "  --steps N      stop after N steps even if riders are still racing (default:\n"
     "                 five minutes a lap and a minute more)\n"
+    "  --trace K      every K steps, a line per rider on standard error: where\n"
+    "                 it is, its speed, gates, path target and controls\n"
     "  --json         print the result as one JSON object\n"
     "  --record FILE  record the race into a demo file (krsim play replays it)\n"
     "  --record-audio FILE  the engines as heard from the first rider, 8-bit\n"
@@ -59,6 +62,7 @@ struct Options {
   int skill = 0;
   long seed = 0;
   long steps = 0;
+  long trace = 0;
   bool json = false;
   std::string record;
   std::string record_audio;
@@ -98,6 +102,8 @@ int parse(const std::vector<std::string>& args, Options& o, bool& help) {
       if (!a.integer(o.seed, 0, 1000000000)) return 1;
     } else if (a.is("--steps")) {
       if (!a.integer(o.steps, 1, 1000000000)) return 1;
+    } else if (a.is("--trace")) {
+      if (!a.integer(o.trace, 1, 1000000000)) return 1;
     } else if (a.is("--record-audio")) {
       if (!a.text(o.record_audio)) return 1;
     } else if (a.is("--record")) {
@@ -249,6 +255,7 @@ int krsim_race(const std::vector<std::string>& args) {
     frame_step();
     audio.step(s.watched_slot);
     ++cost.steps;
+    if (o.trace > 0 && cost.steps % o.trace == 0) trace_riders(s, "race");
   }
   audio.close();
   cost.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
