@@ -77,20 +77,21 @@ std::vector<OtherBike> others_than(const Session& s, int slot) {
   return out;
 }
 
-// A bike lying on its side, still, with the rider back on it: the assists
-// cannot lift it from there, so after a while it is stood up where it
-// lies, facing the robot's target point, as a marshal would.
+// A bike lying on its side, or wedged, still, with the rider back on it:
+// the assists cannot lift it from there, so after a while it is stood up
+// where it lies, facing the robot's target point, as a marshal would.
 constexpr int kLyingSteps = 2 * kStepsPerSecond;
-constexpr double kLyingUp = 0.45;     // the frame's up axis y: about 63 degrees over
+constexpr int kWedgedSteps = 4 * kStepsPerSecond;
+constexpr double kLyingUp = 0.7;      // the frame's up axis y: 45 degrees over
 constexpr double kLyingSpeed = 3;     // ft/s
 
 bool stood_up_after_lying(Bike& b, RobotState& st) {
   const dReal* r = dBodyGetRotation(b.body[kBodyFrame]);
   const dReal* v = dBodyGetLinearVel(b.body[kBodyFrame]);
   const double speed = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-  const bool lying = b.crash.timer <= 0 && r[5] < kLyingUp && speed < kLyingSpeed;
-  st.riding.lying_steps = lying ? st.riding.lying_steps + 1 : 0;
-  if (st.riding.lying_steps <= kLyingSteps || st.path.empty()) return false;
+  const bool still = b.crash.timer <= 0 && speed < kLyingSpeed;
+  st.riding.lying_steps = still ? st.riding.lying_steps + 1 : 0;
+  if (st.riding.lying_steps <= (r[5] < kLyingUp ? kLyingSteps : kWedgedSteps) || st.path.empty()) return false;
   st.riding.lying_steps = 0;
   const dReal* p = dBodyGetPosition(b.body[kBodyFrame]);
   const LinePoint& t = st.path[std::clamp(st.target, 0, static_cast<int>(st.path.size()) - 1)];
@@ -100,6 +101,9 @@ bool stood_up_after_lying(Bike& b, RobotState& st) {
   const int crashes = b.crash.count;
   bike_place(b, current_track().terrain, x, z, heading);
   b.crash.count = crashes;
+  st.path.clear();
+  st.target = 0;
+  st.riding.pulled_away_step = -1;  // set by the next step
   st.riding.throttle = 0;
   return true;
 }
@@ -108,18 +112,26 @@ bool stood_up_after_lying(Bike& b, RobotState& st) {
 // from where it is through the next few gates, at a middling pace.
 constexpr int kFewPointsLeft = 4;
 constexpr int kGatesAhead = 3;
+// A robot whose target has not moved on for this long, or that was stood
+// up, finds its way on from where it is.
+constexpr int kStalledSteps = 4 * kStepsPerSecond;
+constexpr double kNearTheGrid = 10;  // feet
+
+bool stalled(const Session& s, const RobotState& st) {
+  return s.race.race_step - std::max(st.target_step, s.race.start_step) > kStalledSteps;
+}
 
 void follow_the_gates(const Session& s, SessionSlot& r, const Bike& b) {
   RobotState& st = r.robot;
   if (s.race.race_step < s.race.start_step) return;
-  if (static_cast<int>(st.path.size()) - st.target > kFewPointsLeft) return;
+  if (static_cast<int>(st.path.size()) - st.target > kFewPointsLeft && !stalled(s, st)) return;
   const Track& track = current_track();
-  const Pace pace = skill_pace(1);
+  const Pace pace = skill_pace(std::clamp(s.line_skill, 0, 2));
+  const RiderFrame f = rider_frame(b);
   std::vector<LinePoint> path;
-  if (r.timing.gates_passed == 0 && st.path.empty()) {
+  if (st.path.empty() && std::hypot(f.position[0] - r.grid.x, f.position[2] - r.grid.z) < kNearTheGrid) {
     path = course_path(track.gates, track.terrain, r.grid.x, r.grid.z, r.grid.angle, 1, pace);
   } else {
-    const RiderFrame f = rider_frame(b);
     const double angle = std::atan2(-f.heading[0], -f.heading[2]);
     path = course_path_on(track.gates, track.terrain, f.position[0], f.position[2], angle, f.speed,
                           r.timing.gates_passed, kGatesAhead, pace);
@@ -128,6 +140,22 @@ void follow_the_gates(const Session& s, SessionSlot& r, const Bike& b) {
   st.path = std::move(path);
   st.target = 0;
   st.target_step = s.race.race_step;
+}
+
+// Stood up, the rider pulls away as from the gate: a foot down while the
+// clutch comes out over a quarter second.
+constexpr int kPullAwaySteps = 2 * kStepsPerSecond;
+
+void pull_away(Bike& b, RobotState& st, int step) {
+  int& since = st.riding.pulled_away_step;
+  if (since == -1) since = step;
+  if (step - since >= kPullAwaySteps || since < 0) return;
+  BikeControls& c = b.controls;
+  const float engaged = std::clamp(4.0f * (step - since) / kStepsPerSecond, 0.0f, 1.0f);
+  c.clutch = std::min(c.clutch, engaged);
+  c.sit = 1 - engaged;
+  c.front_brake = c.rear_brake = 0;
+  c.throttle = b.crash.timer > 0 ? 0 : 1;
 }
 
 void wait_at_the_gate(Bike& b) {
@@ -217,4 +245,5 @@ void drive_robot(Session& s, int slot) {
     return;
   }
   robot_ride(bike, r.robot, path.position, ctx);
+  pull_away(bike, r.robot, s.race.race_step);
 }

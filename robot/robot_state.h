@@ -42,6 +42,7 @@ struct RobotRiding {
   double throttle = 0;
   int grip_limited_step = -1000000;  // when the ground last limited the lean
   int lying_steps = 0;  // steps the bike has lain on its side, still, rider on
+  int pulled_away_step = -1000000;  // when it was last stood up to ride on
 };
 
 struct RobotState {

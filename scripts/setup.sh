@@ -45,10 +45,13 @@ case "$mode" in
     ;;
   test)
     export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
-    build build
+    # Line tables are enough for the test builds' stack traces, and compile
+    # much faster than full debug information.
+    build build -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
     ctest --test-dir build --output-on-failure -j "$(nproc)"
     echo "== Sanitizer build (ASan + UBSan) =="
-    build build-asan -DKR_SANITIZE=ON -DKR_BENCH=OFF
+    build build-asan -DKR_SANITIZE=ON -DKR_BENCH=OFF \
+      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
       UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp" \

@@ -24,6 +24,7 @@ namespace {
 const char kUsage[] =
     "usage: krsim race [--track NAME] [--riders N] [--kind KIND] [--laps N] [--minutes M]\n"
     "                  [--skill novice|amateur|expert] [--seed S] [--steps N] [--trace K] [--json]\n"
+    "                  [--learn]\n"
     "                  [--record FILE.krdemo] [--record-audio FILE]\n"
     "\n"
     "Runs a race with no window through the game's own session set-up and frame\n"
@@ -41,6 +42,9 @@ const char kUsage[] =
     "                 from (default 0)\n"
     "  --steps N      stop after N steps even if riders are still racing (default:\n"
     "                 five minutes a lap and a minute more)\n"
+    "  --learn        the race changes the lines file of the skill: what the\n"
+    "                 robots learned is written back to the track's folder in\n"
+    "                 the home folder (\"Remembering lines...\")\n"
     "  --trace K      every K steps, a line per rider on standard error: where\n"
     "                 it is, its speed, gates, path target and controls\n"
     "  --json         print the result as one JSON object\n"
@@ -64,6 +68,7 @@ struct Options {
   long steps = 0;
   long trace = 0;
   bool json = false;
+  bool learn = false;
   std::string record;
   std::string record_audio;
 };
@@ -102,6 +107,8 @@ int parse(const std::vector<std::string>& args, Options& o, bool& help) {
       if (!a.integer(o.seed, 0, 1000000000)) return 1;
     } else if (a.is("--steps")) {
       if (!a.integer(o.steps, 1, 1000000000)) return 1;
+    } else if (a.is("--learn")) {
+      o.learn = true;
     } else if (a.is("--trace")) {
       if (!a.integer(o.trace, 1, 1000000000)) return 1;
     } else if (a.is("--record-audio")) {
@@ -120,10 +127,42 @@ int parse(const std::vector<std::string>& args, Options& o, bool& help) {
 struct Standing {
   int position = 0, slot = 0, laps = 0;
   std::string number, bike;
-  double best_lap = 0, total_time = 0;
+  double best_lap = 0, last_lap = 0, total_time = 0;
+  std::vector<double> lap_times;  // seconds, lap 1 first
   bool finished = false;
   int crashes = 0;
 };
+
+// A rider that crosses no gate for this long counts as stuck.
+constexpr int kStuckSteps = 30 * kStepsPerSecond;
+
+// Per slot: the gate count last seen, when it last rose, and the longest
+// time between two gates (or since the last one) before finishing.
+struct GateWatch {
+  int gates = 0, since = 0, longest = 0, at_gate = 0, stuck_at = -1;
+};
+
+void watch_gates(const Session& s, std::vector<GateWatch>& w) {
+  const int now = s.race.race_step;
+  for (const RaceRider& r : s.riders) {
+    const SessionSlot& slot = s.slots[r.slot];
+    GateWatch& g = w[r.slot];
+    if (now <= s.race.start_step) {
+      g.since = now;
+      continue;
+    }
+    if (slot.timing.finished) continue;
+    if (slot.timing.gates_passed != g.gates) {
+      g.gates = slot.timing.gates_passed;
+      g.since = now;
+    }
+    if (now - g.since > g.longest) {
+      g.longest = now - g.since;
+      g.at_gate = g.gates;
+      if (g.longest > kStuckSteps && g.stuck_at < 0) g.stuck_at = now;
+    }
+  }
+}
 
 std::vector<Standing> standings_of(const Session& s, const Track& t) {
   std::vector<Standing> out;
@@ -137,7 +176,9 @@ std::vector<Standing> standings_of(const Session& s, const Track& t) {
     st.number = slot.number;
     st.bike = slot.model;
     st.laps = laps_completed(t.gates, e.gates_passed);
-    st.best_lap = best_lap(s.race, t.gates, slot.timing) * kStep;
+    st.best_lap = lap_time(s.race, t.gates, slot.timing, best_lap(s.race, t.gates, slot.timing)) * kStep;
+    st.last_lap = lap_time(s.race, t.gates, slot.timing, -1) * kStep;
+    for (int n = 1; n <= st.laps; ++n) st.lap_times.push_back(lap_time(s.race, t.gates, slot.timing, n) * kStep);
     // The final standings hold the penalised total; the live ones the step
     // of the last gate.
     const int last = e.last_gate_step;
@@ -168,11 +209,13 @@ struct Cost {
 void print_text(const Options& o, const std::vector<Standing>& st, const Cost& c) {
   std::printf("race: %s, %ld riders, %ld laps%s\n", o.track.c_str(), o.riders, o.laps,
               o.minutes > 0 ? " after the time" : "");
-  std::printf("%4s %4s %4s %-16s %4s %9s %10s %8s %7s\n", "pos", "slot", "no.", "bike", "laps", "best lap", "total",
-              "finished", "crashes");
+  std::printf("%4s %4s %4s %-16s %4s %9s %9s %10s %8s %7s  %s\n", "pos", "slot", "no.", "bike", "laps", "best lap",
+              "last lap", "total", "finished", "crashes", "lap times");
   for (const Standing& s : st) {
-    std::printf("%4d %4d %4s %-16s %4d %9.3f %10.3f %8s %7d\n", s.position, s.slot, s.number.c_str(), s.bike.c_str(),
-                s.laps, s.best_lap, s.total_time, s.finished ? "yes" : "no", s.crashes);
+    std::printf("%4d %4d %4s %-16s %4d %9.3f %9.3f %10.3f %8s %7d ", s.position, s.slot, s.number.c_str(),
+                s.bike.c_str(), s.laps, s.best_lap, s.last_lap, s.total_time, s.finished ? "yes" : "no", s.crashes);
+    for (double l : s.lap_times) std::printf(" %.3f", l);
+    std::printf("\n");
   }
   const double simulated = c.steps * kStep;
   std::printf("cost: %ld steps (%.1f s simulated) in %.3f s: %.2f times real time, %.1f us a step, %.2f us a bike-step, "
@@ -193,9 +236,11 @@ void print_json(const Options& o, const std::vector<Standing>& st, const Cost& c
   for (size_t i = 0; i < st.size(); ++i) {
     const Standing& s = st[i];
     std::printf("%s{\"position\": %d, \"slot\": %d, \"number\": %s, \"bike\": %s, \"laps\": %d, \"best_lap_s\": %.4f, "
-                "\"total_time_s\": %.4f, \"finished\": %s, \"crashes\": %d}",
+                "\"last_lap_s\": %.4f, \"total_time_s\": %.4f, \"finished\": %s, \"crashes\": %d, \"lap_times_s\": [",
                 i ? ", " : "", s.position, s.slot, json_text(s.number).c_str(), json_text(s.bike).c_str(), s.laps,
-                s.best_lap, s.total_time, s.finished ? "true" : "false", s.crashes);
+                s.best_lap, s.last_lap, s.total_time, s.finished ? "true" : "false", s.crashes);
+    for (size_t k = 0; k < s.lap_times.size(); ++k) std::printf("%s%.4f", k ? ", " : "", s.lap_times[k]);
+    std::printf("]}");
   }
   std::printf("]}\n");
 }
@@ -229,6 +274,7 @@ int krsim_race(const std::vector<std::string>& args) {
   request.time_limit_steps = static_cast<int>(std::lround(o.minutes * 60 * kStepsPerSecond));
   request.laps = static_cast<int>(o.laps);
   request.line_skill = o.skill;
+  request.learn = o.learn;
   request.record_demo = !o.record.empty();
   request.demo_file = o.record;
   if (!session_setup(request)) {
@@ -243,6 +289,7 @@ int krsim_race(const std::vector<std::string>& args) {
   cost.bikes = static_cast<int>(s.riders.size());
   const double physics_before = physics_step_seconds();
   const auto start = std::chrono::steady_clock::now();
+  std::vector<GateWatch> watch(kSlotCount);
   AudioRecording audio;
   if (!o.record_audio.empty() && !audio.open(o.record_audio)) {
     std::fprintf(stderr, "krsim race: can't write '%s'\n", o.record_audio.c_str());
@@ -256,6 +303,7 @@ int krsim_race(const std::vector<std::string>& args) {
     audio.step(s.watched_slot);
     ++cost.steps;
     if (o.trace > 0 && cost.steps % o.trace == 0) trace_riders(s, "race");
+    watch_gates(s, watch);
   }
   audio.close();
   cost.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -265,8 +313,15 @@ int krsim_race(const std::vector<std::string>& args) {
     std::fprintf(stderr, "krsim race: could not record into '%s'\n", o.record.c_str());
   }
   const std::vector<Standing> st = standings_of(s, current_track());
+  for (const RaceRider& r : s.riders) {
+    const GateWatch& g = watch[r.slot];
+    if (g.stuck_at >= 0)
+      std::fprintf(stderr, "stuck: slot %d crossed no gate for %.1f s after gate %d\n", r.slot, g.longest * kStep,
+                   g.at_gate);
+  }
   if (o.json) print_json(o, st, cost);
   else print_text(o, st, cost);
+  save_race_records();
   free_session();
   free_track();
   physics_world_destroy(world);
