@@ -45,10 +45,7 @@ void advance_target(RobotState& state, const DriveInputs& in) {
   const double horizontal = std::hypot(f[0] - t.position[0], f[2] - t.position[2]);
   if (horizontal >= (state.lookahead > 0 ? 30.0 : 60.0)) return;
   const double dy = f[1] - t.position[1];
-  // A target already behind the bike is passed: steering back to it only
-  // turns the bike round in circles.
-  const double ahead = (t.position[0] - f[0]) * in.frame.heading[0] + (t.position[2] - f[2]) * in.frame.heading[2];
-  bool forward = horizontal * horizontal + dy * dy < 16 || state.target == 0 || ahead < 0;
+  bool forward = horizontal * horizontal + dy * dy < 16 || state.target == 0;
   if (!forward) {
     // The step into the target must not lead back against the bike.
     const LinePoint& p = state.path[state.target - 1];
