@@ -185,12 +185,24 @@ struct Case {
   Outcome outcome;
 };
 
+// Test listings show the case's name rather than its bytes.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 const char kArcadeOff[] = "--setup rides/arcade_off.setup";
 const char kRobot[] = "--robot-setup";
 // The robots' built-in values with the gearbox automated, for rides that
 // need more than first gear's 45 mph.
 const char kRobotShifting[] = "--robot-setup --auto-shift";
 
+// Where a setup cannot ride a script, the table says what happens instead.
+// With arcade physics off, the lean model reads a held steer above the max
+// dab speed as a lean of steer x 2 pi: 0.3 asks for 108 degrees, and the
+// bike goes down (0.05 asks for a lean a circle can carry). The robots'
+// values steer by a plain torque on the bars with leveling 20, which does
+// not hold a lean: under a held torque the lean grows until the bike lies
+// down (and a lean left over from a push grows too, slowly), unless someone
+// balances it; the robots' driver closes that loop on the roll rate. Without dab when stopped nothing holds a
+// stopped bike up.
 const Case kCases[] = {
     {"StraightPlayer", "straight.txt", "", Outcome::ThroughTheGears},
     {"StraightArcadeOff", "straight.txt", kArcadeOff, Outcome::ThroughTheGears},
