@@ -53,6 +53,59 @@ TEST_F(ConfigTest, SetupLinesRoundTripThroughTheConfiguration) {
   EXPECT_DOUBLE_EQ(v.rider_mass_distribution, 0.45);
 }
 
+// Every setup item moved off its default (numbers to a point of their
+// step grid, choices to their last entry, texts to their longest) comes
+// back the same through the configuration file and through a setup file.
+TEST_F(ConfigTest, EverySetupItemRoundTripsThroughBothFiles) {
+  for (const char* texture : {"rider_body-red.png", "rider_head-blue.png", "rm125-white.png", "wheels-gold.png"})
+    sandbox.write_data(texture, "");
+  sandbox.rescan();
+  read_text("bike=rm125\n");  // the graphics list for its prefix
+  build_appearance_lists();
+  std::vector<SettingItem>& items = setup_items();
+  for (SettingItem& it : items) {
+    if (std::string(it.key) == "bike") continue;
+    switch (it.kind) {
+      case SettingKind::Number: {
+        const double steps = std::floor((it.maximum - it.minimum) / it.step);
+        set_number(it, it.minimum + std::floor(steps * 0.37 + 1) * it.step);
+        break;
+      }
+      case SettingKind::Choice:
+        ASSERT_GT(it.choices.size(), 1u) << it.key;
+        it.chosen = int(it.choices.size()) - 1;
+        break;
+      case SettingKind::Text:
+        it.text = std::string(size_t(it.max_length), 'k');
+        break;
+      default:
+        FAIL() << it.key;
+    }
+  }
+  const std::vector<SettingItem> wanted = items;
+  auto same_as_wanted = [&](const char* how) {
+    for (size_t k = 0; k < items.size(); ++k) {
+      SCOPED_TRACE(std::string(how) + " " + items[k].key);
+      EXPECT_DOUBLE_EQ(items[k].number, wanted[k].number);
+      EXPECT_STREQ(chosen_text(items[k]), chosen_text(wanted[k]));
+      EXPECT_EQ(items[k].text, wanted[k].text);
+    }
+  };
+  const std::string file = written();
+  setup_defaults();
+  read_configuration();
+  same_as_wanted("configuration");
+  EXPECT_EQ(written(), file);
+
+  ASSERT_TRUE(write_setup_file("@setups/all"));
+  setup_defaults();
+  apply_default_stability();
+  std::vector<std::string> problems;
+  ASSERT_TRUE(read_setup_file("@setups/all", &problems));
+  EXPECT_TRUE(problems.empty()) << problems.front();
+  same_as_wanted("setup file");
+}
+
 TEST_F(ConfigTest, SetupValuesAreInTheBikesUnits) {
   struct Case {
     double setting, factor;
