@@ -125,7 +125,7 @@ int parse(const std::vector<std::string>& args, Options& o, bool& help) {
 }
 
 struct Standing {
-  int position = 0, slot = 0, laps = 0;
+  int position = 0, slot = 0, laps = 0, gates = 0;
   std::string number, bike;
   double best_lap = 0, last_lap = 0, total_time = 0;
   std::vector<double> lap_times;  // seconds, lap 1 first
@@ -176,6 +176,7 @@ std::vector<Standing> standings_of(const Session& s, const Track& t) {
     st.number = slot.number;
     st.bike = slot.model;
     st.laps = laps_completed(t.gates, e.gates_passed);
+    st.gates = e.gates_passed;
     st.best_lap = lap_time(s.race, t.gates, slot.timing, best_lap(s.race, t.gates, slot.timing)) * kStep;
     st.last_lap = lap_time(s.race, t.gates, slot.timing, -1) * kStep;
     for (int n = 1; n <= st.laps; ++n) st.lap_times.push_back(lap_time(s.race, t.gates, slot.timing, n) * kStep);
@@ -235,9 +236,9 @@ void print_json(const Options& o, const std::vector<Standing>& st, const Cost& c
               c.wall > 0 ? c.physics / c.wall : 0);
   for (size_t i = 0; i < st.size(); ++i) {
     const Standing& s = st[i];
-    std::printf("%s{\"position\": %d, \"slot\": %d, \"number\": %s, \"bike\": %s, \"laps\": %d, \"best_lap_s\": %.4f, "
+    std::printf("%s{\"position\": %d, \"slot\": %d, \"number\": %s, \"bike\": %s, \"laps\": %d, \"gates\": %d, \"best_lap_s\": %.4f, "
                 "\"last_lap_s\": %.4f, \"total_time_s\": %.4f, \"finished\": %s, \"crashes\": %d, \"lap_times_s\": [",
-                i ? ", " : "", s.position, s.slot, json_text(s.number).c_str(), json_text(s.bike).c_str(), s.laps,
+                i ? ", " : "", s.position, s.slot, json_text(s.number).c_str(), json_text(s.bike).c_str(), s.laps, s.gates,
                 s.best_lap, s.last_lap, s.total_time, s.finished ? "true" : "false", s.crashes);
     for (size_t k = 0; k < s.lap_times.size(); ++k) std::printf("%s%.4f", k ? ", " : "", s.lap_times[k]);
     std::printf("]}");
