@@ -33,7 +33,8 @@ constexpr int kWindow = kLongestLag + 2400;
 constexpr double kLowestRpm = 3000;
 // A firing period is only defined while the rpm holds still for a few
 // firings: windows over which it moves more than this share are listed
-// but not checked (the launch from idle sweeps 3000 to 9000 rpm in 0.4 s).
+// but not checked (the launch from idle sweeps 3000 to 9800 rpm in half a
+// second).
 constexpr double kSteadyRpmShare = 0.05;
 
 struct Row {
