@@ -136,17 +136,18 @@ int kiwiridge_main(int argc, char** argv) {
   WindowRequest window{"Kiwi Ridge", width, height, !windowed, o.colour_bits, o.depth_bits};
   if (!window_driver().create(window)) return 1;
 
+  // Audio that does not start leaves the game silent: the driver has
+  // logged why, and the game says it goes on without.
   FILE* audio_recording = nullptr;
   if (!o.record_audio.empty()) {
     audio_recording = std::fopen(o.record_audio.c_str(), "wb");
     if (!audio_recording) {
       tarn_log("Can't open %s for the audio recording\n", o.record_audio.c_str());
-    } else {
-      tarn_start_recording_audio(kRecordingRate, kRecordingBlock);
+    } else if (!tarn_start_recording_audio(kRecordingRate, kRecordingBlock)) {
+      tarn_log("Running without sound\n");
     }
   } else if (!o.nosound) {
-    // A sound card that does not start leaves the game silent.
-    tarn_start_sound_card();
+    if (!tarn_start_sound_card()) tarn_log("Running without sound\n");
   }
   set_out_of_memory_hooks(tarn_stop_audio, window_driver().destroy);
 

@@ -20,13 +20,16 @@ void load_slot_sound(int slot, const Bike& bike) {
 }
 
 void update_slot_sound(int slot, double volume) {
-  const Bike* b = slot_bike(slot);
-  if (!b) return;
+  if (const Bike* b = slot_bike(slot)) update_bike_sound(slot, *b, volume);
+}
+
+void update_bike_sound(int slot, const Bike& b, double volume) {
+  if (slot < 0 || slot >= kSlotCount) return;
   EngineSoundInput in;
-  in.rpm = engineRpm(*b);
-  in.torque = engineTorque(*b);
-  const dReal* p = dBodyGetPosition(b->body[kBodyFrame]);
-  const dReal* v = dBodyGetLinearVel(b->body[kBodyFrame]);
+  in.rpm = engineRpm(b);
+  in.torque = engineTorque(b);
+  const dReal* p = dBodyGetPosition(b.body[kBodyFrame]);
+  const dReal* v = dBodyGetLinearVel(b.body[kBodyFrame]);
   for (int i = 0; i < 3; ++i) {
     in.position[i] = p[i];
     in.velocity[i] = v[i];
@@ -35,12 +38,14 @@ void update_slot_sound(int slot, double volume) {
 }
 
 void listen_at_bike(int slot) {
-  const Bike* b = slot_bike(slot);
-  if (!b) return;
+  if (const Bike* b = slot_bike(slot)) listen_at(*b);
+}
+
+void listen_at(const Bike& b) {
   SoundListener& l = sound_listener();
-  const dReal* p = dBodyGetPosition(b->body[kBodyFrame]);
-  const dReal* v = dBodyGetLinearVel(b->body[kBodyFrame]);
-  const dReal* r = dBodyGetRotation(b->body[kBodyFrame]);
+  const dReal* p = dBodyGetPosition(b.body[kBodyFrame]);
+  const dReal* v = dBodyGetLinearVel(b.body[kBodyFrame]);
+  const dReal* r = dBodyGetRotation(b.body[kBodyFrame]);
   for (int i = 0; i < 3; ++i) {
     l.position[i] = p[i];
     l.velocity[i] = v[i];

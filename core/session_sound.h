@@ -8,7 +8,11 @@ struct Bike;
 void load_slot_sound(int slot, const Bike& bike);
 // Once a frame: writes the slot's note ahead and sets its volume (0..1).
 void update_slot_sound(int slot, double volume);
+// The same for a bike the session does not hold (a headless ride), heard
+// through the slot's voice.
+void update_bike_sound(int slot, const Bike& bike, double volume);
 // The listener stands where the watched bike is and moves with it.
 void listen_at_bike(int slot);
+void listen_at(const Bike& bike);
 // Before the audio output closes.
 void release_slot_sounds();

@@ -83,7 +83,14 @@ void tarn_vlog(const char* format, va_list args) {
     if (config) return;
   }
   if (!text.empty() && text[0] == 0x13) {
-    if (text.compare(1, std::string::npos, "FLUSH") == 0) g_log.flush = true;
+    if (text.compare(1, std::string::npos, "FLUSH") == 0) {
+      // What was held back goes out now, not with the next message.
+      g_log.flush = true;
+      if (g_log.file) {
+        std::fflush(g_log.file);
+        fsync(fileno(g_log.file));
+      }
+    }
     if (text.compare(1, std::string::npos, "NOFLUSH") == 0) g_log.flush = false;
     return;
   }

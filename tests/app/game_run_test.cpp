@@ -1,6 +1,7 @@
 // Runs the built game as a separate process, as a player would.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -182,6 +183,134 @@ TEST(GameRun, DamagedConfigurationKeepsItsGoodSettingsAndSettlesInOneRun) {
   // A second run writes the same file byte for byte.
   ASSERT_EQ(run_and_terminate(scratch, xdg), 0);
   EXPECT_EQ(slurp(path), first);
+}
+
+// The names of the game's threads, from /proc.
+std::vector<std::string> thread_names(pid_t pid) {
+  std::vector<std::string> names;
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  DIR* dir = opendir(tasks.c_str());
+  if (!dir) return names;
+  while (dirent* e = readdir(dir)) {
+    if (e->d_name[0] == '.') continue;
+    std::string name = slurp(tasks + "/" + e->d_name + "/comm");
+    if (!name.empty() && name.back() == '\n') name.pop_back();
+    names.push_back(name);
+  }
+  closedir(dir);
+  return names;
+}
+
+bool has_audio_thread(const std::vector<std::string>& names) {
+  // SDL names the thread that runs a playback device's callback.
+  return std::any_of(names.begin(), names.end(), [](const std::string& n) { return n.rfind("SDLAudio", 0) == 0; });
+}
+
+// What a run with a track did about sound: the log, the threads seen while
+// the robot rode, and the exit status.
+struct SoundRun {
+  std::string log;
+  std::vector<std::string> threads;
+  int status = -1;
+  bool reached_loop = false;
+};
+
+SoundRun run_with_sound_settings(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+  TempDir scratch, xdg;
+  const std::string log_path = xdg.path + "/Kiwi Ridge/lastlog.txt";
+  std::vector<std::string> environment = {"KR_HOME=" KR_GAME_DIR, "XDG_DATA_HOME=" + xdg.path,
+                                          "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "TARN_OPTIONS"};
+  for (const std::string& e : env) {
+    const std::string name = e.substr(0, e.find('='));
+    environment.erase(std::remove_if(environment.begin(), environment.end(),
+                                     [&](const std::string& o) { return o.substr(0, o.find('=')) == name; }),
+                      environment.end());
+    environment.push_back(e);
+  }
+  std::vector<std::string> all_args = {"--debug", "--track", "rabbithill"};
+  all_args.insert(all_args.end(), args.begin(), args.end());
+  Game g = start_game(scratch, all_args, environment);
+  SoundRun r;
+  // The session is set up after the audio, just before the loop.
+  r.reached_loop = wait_for([&] {
+    return slurp(log_path).find("Working set left to the system") != std::string::npos || ended(g);
+  }) && !ended(g);
+  if (r.reached_loop) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    r.threads = thread_names(g.pid);
+    r.reached_loop = !ended(g);
+    kill(g.pid, SIGTERM);
+  }
+  r.status = finish(g);
+  r.log = slurp(log_path) + slurp(g.stderr_path);
+  return r;
+}
+
+bool logged(const SoundRun& r, const char* line) { return r.log.find(std::string("] ") + line) != std::string::npos; }
+
+TEST(GameSound, TheDummyDeviceOpensAndPlaysWhileTheRobotRides) {
+  const SoundRun r = run_with_sound_settings({}, {});
+  ASSERT_TRUE(r.reached_loop) << r.log;
+  EXPECT_EQ(r.status, 0) << r.log;
+  for (const char* line : {"Opening waveOut audio...\n", "Found a dummy\n", "Audio opened!\n", "Left the main loop\n",
+                           "Closing audio\n", "Audio thread end\n"})
+    EXPECT_TRUE(logged(r, line)) << line << r.log;
+  EXPECT_FALSE(logged(r, "Running without sound\n"));
+  EXPECT_TRUE(has_audio_thread(r.threads));
+  // Closed after the loop, before the log ends.
+  EXPECT_LT(r.log.find("Left the main loop"), r.log.find("Closing audio"));
+}
+
+// The loop mixes the robot's engine under the open menu into the file,
+// one block of 690 stereo samples a step, instead of a device.
+TEST(GameSound, RecordAudioWritesTheEnginesABlockAStep) {
+  TempDir out;
+  const std::string file = out.file("engine.raw");
+  const SoundRun r = run_with_sound_settings({"--record-audio", file}, {});
+  ASSERT_TRUE(r.reached_loop) << r.log;
+  EXPECT_EQ(r.status, 0) << r.log;
+  EXPECT_TRUE(logged(r, "Opening readback audio...\n")) << r.log;
+  EXPECT_FALSE(logged(r, "Opening waveOut audio...\n")) << r.log;
+  EXPECT_FALSE(has_audio_thread(r.threads));
+  const std::string samples = slurp(file);
+  ASSERT_GT(samples.size(), 0u);
+  EXPECT_EQ(samples.size() % 1380, 0u);
+  EXPECT_NE(samples.find_first_not_of('\x80'), std::string::npos) << "the engine is heard";
+}
+
+TEST(GameSound, NosoundOpensNoDeviceAndStartsNoMixer) {
+  const SoundRun r = run_with_sound_settings({"--nosound"}, {});
+  ASSERT_TRUE(r.reached_loop) << r.log;
+  EXPECT_EQ(r.status, 0) << r.log;
+  EXPECT_TRUE(logged(r, "Left the main loop\n")) << r.log;
+  for (const char* line : {"Opening waveOut audio...\n", "Audio opened!\n", "Closing audio\n"})
+    EXPECT_FALSE(logged(r, line)) << line << r.log;
+  EXPECT_FALSE(has_audio_thread(r.threads));
+  ASSERT_FALSE(r.threads.empty());
+}
+
+// An audio start that fails, for each way it can: the game says so in the
+// log, stays silent and runs its loop to the end.
+TEST(GameSound, AFailedAudioStartLeavesTheGameSilentAndRunning) {
+  TempDir unwritable_parent;
+  struct Case {
+    std::vector<std::string> args, env;
+    const char* why;  // the driver's own line
+  } cases[] = {
+      {{}, {"SDL_AUDIODRIVER=nonexistent"}, "No audio device\n"},
+      {{}, {"TARN_OPTIONS=[waveout:off]"}, "No audio driver enabled\n"},
+      {{"--record-audio", unwritable_parent.path + "/no/such/folder/engine.raw"}, {}, "Can't open "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const SoundRun r = run_with_sound_settings(c.args, c.env);
+    ASSERT_TRUE(r.reached_loop) << r.log;
+    EXPECT_EQ(r.status, 0) << r.log;
+    EXPECT_TRUE(logged(r, c.why)) << r.log;
+    EXPECT_TRUE(logged(r, "Left the main loop\n")) << r.log;
+    EXPECT_FALSE(logged(r, "Audio opened!\n")) << r.log;
+    EXPECT_FALSE(has_audio_thread(r.threads));
+  }
 }
 
 }  // namespace

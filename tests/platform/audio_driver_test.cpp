@@ -197,4 +197,49 @@ TEST_F(AudioDriverTest, FailedDeviceStartLeavesTheProgramSilent) {
   EXPECT_EQ(tarn_audio().new_stream_voice(8, 8), nullptr);
 }
 
+// Sound-card drivers standing in for the display layer's: one whose start
+// fails after its log line, one that opens a table of its own.
+int g_fake_closes = 0;
+const AudioDriver* failing_card() {
+  tarn_log("Fake card: no device\n");
+  return nullptr;
+}
+AudioDriver fake_table() {
+  AudioDriver d = tarn_audio();  // the null driver's operations
+  d.name = "fake";
+  d.close = [] { ++g_fake_closes; };
+  return d;
+}
+const AudioDriver* working_card() {
+  static const AudioDriver d = fake_table();
+  return tarn_audio_install(&d) ? &d : nullptr;
+}
+
+TEST_F(AudioDriverTest, ASoundCardThatFailsToStartLeavesTheNullDriver) {
+  tarn_set_sound_card_starter(failing_card);
+  EXPECT_EQ(tarn_start_sound_card(), nullptr);
+  EXPECT_FALSE(tarn_audio_open());
+  EXPECT_STREQ(tarn_audio().name, "null");
+  EXPECT_EQ(tarn_audio().new_stream_voice(32768, 44100), nullptr);
+  EXPECT_TRUE(logged("Fake card: no device\n"));
+  // Without a starter at all the program is silent too.
+  tarn_set_sound_card_starter(nullptr);
+  EXPECT_EQ(tarn_start_sound_card(), nullptr);
+  EXPECT_TRUE(logged("No sound card\n"));
+  EXPECT_FALSE(tarn_audio_open());
+}
+
+TEST_F(AudioDriverTest, TheSoundCardStarterOpensItsDriverUntilStopped) {
+  tarn_set_sound_card_starter(working_card);
+  g_fake_closes = 0;
+  const AudioDriver* d = tarn_start_sound_card();
+  ASSERT_NE(d, nullptr);
+  EXPECT_STREQ(tarn_audio().name, "fake");
+  EXPECT_EQ(tarn_start_sound_card(), nullptr) << "one driver at a time";
+  tarn_stop_audio();
+  EXPECT_EQ(g_fake_closes, 1);
+  EXPECT_FALSE(tarn_audio_open());
+  tarn_set_sound_card_starter(nullptr);
+}
+
 }  // namespace

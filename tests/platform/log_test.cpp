@@ -70,8 +70,9 @@ TEST_F(LogTest, NoFlushBuffersUntilFlushOrClose) {
   tarn_log("buffered\n");
   EXPECT_EQ(slurp(path).find("buffered"), std::string::npos);
   tarn_log("\x13" "FLUSH");
+  EXPECT_NE(slurp(path).find("buffered"), std::string::npos) << "out with the control message itself";
   tarn_log("now\n");
-  EXPECT_NE(slurp(path).find("buffered"), std::string::npos);
+  EXPECT_NE(slurp(path).find("now"), std::string::npos);
   EXPECT_EQ(slurp(path).find("FLUSH"), std::string::npos);
 }
 

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -73,6 +75,12 @@ const PeriodCase kPeriods[] = {
     {"450f", "bias 6000", 6000, 441}, {"125", "scale 2", 3000, 441},
 };
 
+// How a case shows in the test list and in failures.
+void PrintTo(const PeriodCase& c, std::ostream* out) {
+  *out << c.bike_class << (c.braap ? std::string(" with \"") + c.braap + "\"" : std::string()) << " at " << c.rpm
+       << " rpm: " << c.period << " samples at 44100 Hz";
+}
+
 class FiringPeriod : public ::testing::TestWithParam<PeriodCase> {};
 
 TEST_P(FiringPeriod, FollowsRpmAndFiringsPerRevolution) {
@@ -93,7 +101,19 @@ TEST_P(FiringPeriod, FollowsRpmAndFiringsPerRevolution) {
   EXPECT_NEAR(period, c.period, c.period * 0.01) << c.bike_class << " at " << c.rpm << " rpm";
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, FiringPeriod, ::testing::ValuesIn(kPeriods));
+// "450f_at_12000rpm", "450f_minrpm_3000_at_0rpm": the class, the file's
+// line and the rpm, with anything but letters and digits as "_".
+std::string period_case_name(const ::testing::TestParamInfo<PeriodCase>& info) {
+  const PeriodCase& c = info.param;
+  std::string name = c.bike_class;
+  if (c.braap) name += std::string("_") + c.braap;
+  name += "_at_" + std::to_string(std::lround(c.rpm)) + "rpm";
+  for (char& ch : name)
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, FiringPeriod, ::testing::ValuesIn(kPeriods), period_case_name);
 
 TEST(FiringFrequency, NeverBelowTheMinimumRpmNorFiveHertz) {
   struct Case {

@@ -150,6 +150,8 @@ TEST(KrsimRide, BadArgumentsAndScriptsGetAMessageAndExitOne) {
       {"--flat --bikes 161", "", "--bikes wants a whole number"},
       {"--flat --bikes 3 --watch 3", "", "--watch 3 wants --bikes 4 or more"},
       {"--track rabbithill --bikes 41", "", "has 40 starting-gate slots, not 41"},
+      {"--flat --record-audio", "", "--record-audio needs a value"},
+      {"--flat --record-audio /no/such/folder/engine.raw", "", "can't write '/no/such/folder/engine.raw'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args + " | " + c.input);

@@ -9,7 +9,13 @@ constexpr int kRate = 88320;
 constexpr int kBlock = 690;  // one step at that rate
 }  // namespace
 
-bool AudioRecording::open(const std::string& file) {
+const Bike* AudioRecording::bike_in(int slot) const {
+  if (bikes_.empty()) return slot_bike(slot);
+  return slot >= 0 && size_t(slot) < bikes_.size() ? bikes_[size_t(slot)] : nullptr;
+}
+
+bool AudioRecording::open(const std::string& file, std::vector<const Bike*> bikes) {
+  bikes_ = std::move(bikes);
   file_ = std::fopen(file.c_str(), "wb");
   if (!file_) return false;
   if (!tarn_start_recording_audio(kRate, kBlock)) {
@@ -19,15 +25,15 @@ bool AudioRecording::open(const std::string& file) {
   }
   // The voices are made when a driver is open: load them again now.
   for (int slot = 0; slot < kSlotCount; ++slot)
-    if (const Bike* b = slot_bike(slot)) load_slot_sound(slot, *b);
+    if (const Bike* b = bike_in(slot)) load_slot_sound(slot, *b);
   return true;
 }
 
 void AudioRecording::step(int watched_slot) {
   if (!file_) return;
-  listen_at_bike(watched_slot);
+  if (const Bike* watched = bike_in(watched_slot)) listen_at(*watched);
   for (int slot = 0; slot < kSlotCount; ++slot)
-    if (slot_has_bike(slot)) update_slot_sound(slot, slot == watched_slot ? 1.0 : 0.8);
+    if (const Bike* b = bike_in(slot)) update_bike_sound(slot, *b, slot == watched_slot ? 1.0 : 0.8);
   tarn_audio().update();
   size_t bytes = 0;
   if (const uint8_t* samples = tarn_audio().read_back(&bytes)) std::fwrite(samples, 1, bytes, file_);
@@ -39,4 +45,5 @@ void AudioRecording::close() {
   tarn_stop_audio();
   std::fclose(file_);
   file_ = nullptr;
+  bikes_.clear();
 }

@@ -3,16 +3,23 @@
 #pragma once
 #include <cstdio>
 #include <string>
+#include <vector>
+
+struct Bike;
 
 class AudioRecording {
  public:
-  // Opens the file and the readback driver; false when either fails.
-  bool open(const std::string& file);
+  // Opens the file and the readback driver; false when either fails. The
+  // bikes heard are the session's, or else these, bike k in slot k.
+  bool open(const std::string& file, std::vector<const Bike*> bikes = {});
   // After each step: the engines' notes and one block into the file.
   void step(int watched_slot);
   void close();
   ~AudioRecording() { close(); }
 
  private:
+  const Bike* bike_in(int slot) const;
+
   FILE* file_ = nullptr;
+  std::vector<const Bike*> bikes_;
 };

@@ -19,6 +19,7 @@
 #include "bike/roll.h"
 #include "platform/messages.h"
 #include "platform/units.h"
+#include "tools/krsim/audio_recording.h"
 #include "tools/krsim/krsim.h"
 #include "tools/krsim/ride_drive.h"
 #include "tools/krsim/ride_setup.h"
@@ -31,7 +32,7 @@ const char kUsageHead[] =
     "                  [--script FILE] [--at X,Z,HEADING] [--bikes N [--heap]]\n"
     "                  [--watch B] [--auto-shift] [--stop-wheelies] [--antilock WHICH]\n"
     "                  [--erode AMOUNT] [--surface NAME] [--roost] [--roostfrequency N]\n"
-    "                  [--setup FILE | --robot-setup]\n"
+    "                  [--setup FILE | --robot-setup] [--record-audio FILE]\n"
     "\n"
     "Places bikes on the ground and steps them, printing the state of one of\n"
     "them as CSV on standard output: a header and then one row every K steps.\n"
@@ -51,7 +52,12 @@ const char kUsageHead[] =
     "                  side 4 ft apart across the heading\n"
     "  --heap          drop the N bikes onto one another in a heap around the start\n"
     "                  instead\n"
-    "  --watch B       the bike (0 to N-1, default 0) whose state the rows show\n";
+    "  --watch B       the bike (0 to N-1, default 0) whose state the rows show\n"
+    "  --record-audio FILE  the engines as heard from the watched bike, 8-bit\n"
+    "                  unsigned stereo at 88320 samples a second, 690 a step (play\n"
+    "                  it with: aplay -f U8 -c 2 -r 88320 FILE); the note is made\n"
+    "                  0.1 s ahead of where it plays, so it follows the rpm column\n"
+    "                  that much later\n";
 // The bike setup, drivetrain, rut and roost options follow (ride_setup.cpp,
 // ride_drive.cpp).
 const char kUsageTail[] =
@@ -78,8 +84,9 @@ const char kUsageTail[] =
     "the bike's number, T what threw him: 1 upside down on the ground, 2 a track\n"
     "object, 3 moving off the seat too fast, 4 accelerated too hard.\n"
     "\n"
-    "Exit status: 0 done, 1 bad argument, unknown bike, bad script or a track\n"
-    "that does not load, 2 a bike state that is not a number (with the step).\n"
+    "Exit status: 0 done, 1 bad argument, unknown bike, bad script, a track\n"
+    "that does not load or an audio file that cannot be written, 2 a bike state\n"
+    "that is not a number (with the step).\n"
     "The last line on standard error counts the physics library's messages.\n";
 
 struct ControlName {
@@ -246,6 +253,7 @@ struct RideOptions {
   long bikes = 1;
   bool heap = false;
   long watch = 0;
+  std::string record_audio;
   RideDrive drive;
   RideSetup setup;
 };
@@ -359,6 +367,12 @@ int run(RideOptions& o, const std::vector<ScriptEntry>& script) {
       ride_setup_apply(o.setup, *bike);
       ride_drive_start(drive, *bike);
     }
+    AudioRecording audio;
+    if (status == 0 && !o.record_audio.empty() &&
+        !audio.open(o.record_audio, std::vector<const Bike*>(bikes.begin(), bikes.end()))) {
+      std::fprintf(stderr, "krsim ride: can't write '%s'\n", o.record_audio.c_str());
+      status = 1;
+    }
     float controls[kControlCount] = {};
     controls[kClutch] = 0;
     size_t next = 0;
@@ -377,6 +391,7 @@ int run(RideOptions& o, const std::vector<ScriptEntry>& script) {
       for (Bike* bike : bikes) ride_drive_after_world_step(drive, *bike, *ground);
       for (Bike* bike : bikes) bike_step(*bike, int(step), ground);
       ride_drive_after_bike_step(drive, *ground);
+      audio.step(int(o.watch));
       report_crashes(step + 1, bikes, crash_counts);
       for (size_t k = 0; k < bikes.size(); ++k)
         if (!bike_state_finite(*bikes[k])) {
@@ -420,6 +435,8 @@ int krsim_ride(const std::vector<std::string>& args) {
       if (!a.text(o.script)) return 1;
     } else if (a.is("--bikes")) {
       if (!a.integer(o.bikes, 1, kSlotCount)) return 1;
+    } else if (a.is("--record-audio")) {
+      if (!a.text(o.record_audio)) return 1;
     } else if (a.is("--heap")) {
       o.heap = true;
     } else if (a.is("--watch")) {
