@@ -112,6 +112,17 @@ void pose_replayed_bikes(Session& s, const Track& track) {
   }
 }
 
+void write_first_demo_chunk(Session& s) {
+  DemoRecorder& r = demo_recorder();
+  if (!demo_recording(r)) return;
+  // The recording just closed took its last states at this very step, and
+  // a ring keeps one state a step: the riders simulated here start afresh
+  // so that the new file begins with them too.
+  for (const RecordedRider& rider : r.riders)
+    if (rider.current_state) clear_history(demo_history().slots[rider.slot]);
+  record_demo_step(r, demo_history(), s.race.race_step, true);
+}
+
 void record_and_read_demo(Session& s) {
   DemoRecorder& r = demo_recorder();
   if (demo_recording(r)) record_demo_step(r, demo_history(), s.race.race_step, false);

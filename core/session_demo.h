@@ -15,6 +15,10 @@ void take_demo_race(Session& s);
 void place_demo_riders(Session& s);
 // Each step, first: ring-driven bikes posed for the current step.
 void pose_replayed_bikes(Session& s, const Track& track);
+// The start of a time-trial lap: the riders' states at this step go out at
+// once as the recording's first chunk, so the lap's ghost starts from the
+// moment the lap did.
+void write_first_demo_chunk(Session& s);
 // Each step, after the step count rose: record, then read the demo ahead.
 void record_and_read_demo(Session& s);
 // Each step, before anything moves: a skip or rewind asked for. A rewind,

@@ -99,6 +99,7 @@ void time_trial_after_step(Session& s) {
   check_gates(s.race, track.gates, s.riders, 0, wheel);
 
   start_session_recording(s, 0, "");
+  write_first_demo_chunk(s);
   record_and_read_demo(s);
   update_standings(s.race, track.gates, s.riders);
   g_player_laps = laps_of(s, 0);

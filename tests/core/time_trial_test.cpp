@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <map>
 
 #include "core/time_trial.h"
 #include "demo/demo_files.h"
@@ -28,8 +30,9 @@ void carry_to(Bike& b, double x, double z) {
 class TimeTrial : public SessionTest {
  protected:
   // Rides race gates from..to (inclusive) by carrying the bike through
-  // each gate from 6 ft before it to 6 ft past it.
-  void ride_gates(int from, int to) {
+  // each gate from 6 ft before it to 6 ft past it, resting `rest` steps
+  // after each; `after_step` looks on after every step.
+  void ride_gates(int from, int to, int rest = 40, const std::function<void()>& after_step = {}) {
     const TimingGates& g = current_track().gates;
     for (int gate = from; gate <= to; ++gate) {
       const Checkpoint& c = race_gate_checkpoint(g, gate);
@@ -37,8 +40,12 @@ class TimeTrial : public SessionTest {
         carry_to(*current_session().slots[0].bike, c.position[0] + c.direction[0] * d,
                  c.position[2] + c.direction[2] * d);
         frame_step();
+        if (after_step) after_step();
       }
-      for (int i = 0; i < 40; ++i) frame_step();  // some time between gates
+      for (int i = 0; i < rest; ++i) {  // some time between gates
+        frame_step();
+        if (after_step) after_step();
+      }
     }
   }
 };
@@ -90,6 +97,72 @@ TEST_F(TimeTrial, ALapThatMissesAGateDoesNotReplaceTheFastLap) {
   ride_gates(line + lap - 2, line + lap);  // two gates skipped
   EXPECT_EQ(current_session().last_lap, 0);
   EXPECT_FALSE(file_exists(box.home() + "/rabbithill/fastlap.krdemo"));
+}
+
+// The step at which the lap in progress began: the lap line's crossing.
+int lap_began(const Session& s, int line) {
+  const std::vector<int>& steps = s.slots[0].timing.gate_steps;
+  return static_cast<int>(steps.size()) > line ? steps[line] : -1;
+}
+
+TEST_F(TimeTrial, TheFastestLapStaysTheGhostAndRidesAsItWasRidden) {
+  request = SessionRequest();
+  request.track = "rabbithill";
+  request.line_skill = -1;
+  ASSERT_TRUE(session_setup(request));
+  const Session& s = current_session();
+  const TimingGates& g = current_track().gates;
+  const int line = static_cast<int>(g.first_lap.size()) - 1;
+  const int lap = static_cast<int>(g.normal_lap.size());
+  const std::string fast = box.home() + "/rabbithill/fastlap.krdemo";
+  ride_gates(line - 1, line);
+  ride_gates(line + 1, line + lap, 40);
+  const int first = s.last_lap;
+  ASSERT_GT(first, 0);
+  const std::string first_ghost = slurp(fast);
+
+  // A faster lap, its states kept wherever the recording took them (its
+  // start, and every fourth step).
+  const int second_began = lap_began(s, line);
+  ASSERT_GT(second_began, 0);
+  std::map<int, std::array<double, 3>> ridden;
+  ride_gates(line + 1, line + lap, 20, [&] {
+    const int now = s.race.race_step;
+    if (lap_began(s, line) != second_began || (now != second_began && now % 4 != 0)) return;
+    const dReal* p = dBodyGetPosition(s.slots[0].bike->body[kBodyFrame]);
+    ridden[now] = {p[0], p[1], p[2]};
+  });
+  const int second = s.last_lap;
+  EXPECT_LT(second, first);
+  EXPECT_EQ(s.best_lap, second);
+  const std::string second_ghost = slurp(fast);
+  EXPECT_NE(second_ghost, first_ghost) << "the faster lap became the ghost";
+
+  // A slower lap: the ghost rides the faster one from the moment the lap
+  // began, state for state, and finishes first.
+  const int third_began = lap_began(s, line);
+  const int shift = third_began - second_began;
+  const double quantum = current_track().terrain.world_size / 16777215.0 * 1.5;
+  int compared = 0, ghost_gates = 0;
+  ride_gates(line + 1, line + lap, 50, [&] {
+    if (lap_began(s, line) != third_began || !s.slots[1].bike) return;
+    ghost_gates = std::max(ghost_gates, s.slots[1].timing.gates_passed);
+    // The ghost stands as posed for the step before the clock.
+    auto it = ridden.find(s.race.race_step - 1 - shift);
+    if (it == ridden.end()) return;
+    const dReal* p = dBodyGetPosition(s.slots[1].bike->body[kBodyFrame]);
+    // Across the ground; a ghost's rear tyre is kept out of the ground, so
+    // where the carried bike's sank the ghost stands higher.
+    EXPECT_NEAR(p[0], it->second[0], quantum) << "at " << it->first;
+    EXPECT_NEAR(p[2], it->second[2], quantum) << "at " << it->first;
+    EXPECT_GE(p[1], it->second[1] - quantum) << "at " << it->first;
+    ++compared;
+  });
+  EXPECT_GE(compared, static_cast<int>(ridden.size()) - 1);
+  EXPECT_GE(ghost_gates, line + lap) << "the ghost rode its lap to the line";
+  EXPECT_GT(s.last_lap, second);
+  EXPECT_LE(s.best_lap, second);
+  EXPECT_EQ(slurp(fast), second_ghost) << "a slower lap leaves the ghost as it was";
 }
 
 }  // namespace
