@@ -115,54 +115,62 @@ TEST_F(TimeTrial, TheFastestLapStaysTheGhostAndRidesAsItWasRidden) {
   const int line = static_cast<int>(g.first_lap.size()) - 1;
   const int lap = static_cast<int>(g.normal_lap.size());
   const std::string fast = box.home() + "/rabbithill/fastlap.krdemo";
+  // Per lap (by the step it began): the player's frame wherever the
+  // recording took a state (the lap's start and every fourth step), and
+  // the ghost's frame and gate count after every step.
+  using Places = std::map<int, std::array<double, 3>>;
+  std::map<int, Places> player, ghost;
+  std::map<int, int> ghost_gates;
+  auto watch = [&] {
+    const int began = lap_began(s, line), now = s.race.race_step;
+    auto place = [](const Bike& b) {
+      const dReal* p = dBodyGetPosition(b.body[kBodyFrame]);
+      return std::array<double, 3>{p[0], p[1], p[2]};
+    };
+    if (now == began || now % 4 == 0) player[began][now] = place(*s.slots[0].bike);
+    if (!s.slots[1].bike) return;
+    ghost[began][now] = place(*s.slots[1].bike);
+    ghost_gates[began] = std::max(ghost_gates[began], s.slots[1].timing.gates_passed);
+  };
   ride_gates(line - 1, line);
-  ride_gates(line + 1, line + lap, 40);
+  ride_gates(line + 1, line + lap, 40, watch);
   const int first = s.last_lap;
   ASSERT_GT(first, 0);
   const std::string first_ghost = slurp(fast);
 
-  // A faster lap, its states kept wherever the recording took them (its
-  // start, and every fourth step).
   const int second_began = lap_began(s, line);
-  ASSERT_GT(second_began, 0);
-  std::map<int, std::array<double, 3>> ridden;
-  ride_gates(line + 1, line + lap, 20, [&] {
-    const int now = s.race.race_step;
-    if (lap_began(s, line) != second_began || (now != second_began && now % 4 != 0)) return;
-    const dReal* p = dBodyGetPosition(s.slots[0].bike->body[kBodyFrame]);
-    ridden[now] = {p[0], p[1], p[2]};
-  });
+  ride_gates(line + 1, line + lap, 20, watch);  // faster
   const int second = s.last_lap;
   EXPECT_LT(second, first);
   EXPECT_EQ(s.best_lap, second);
   const std::string second_ghost = slurp(fast);
   EXPECT_NE(second_ghost, first_ghost) << "the faster lap became the ghost";
 
-  // A slower lap: the ghost rides the faster one from the moment the lap
-  // began, state for state, and finishes first.
   const int third_began = lap_began(s, line);
-  const int shift = third_began - second_began;
+  ride_gates(line + 1, line + lap, 50, watch);  // slower
+  EXPECT_GT(s.last_lap, second);
+  EXPECT_NEAR(s.best_lap, second, 1) << "the ghost's lap is the lap it was recorded from";
+  EXPECT_EQ(slurp(fast), second_ghost) << "a slower lap leaves the ghost as it was";
+  EXPECT_GE(ghost_gates[third_began], line + lap) << "the ghost rode its lap to the line";
+
+  // From the step the lap began the ghost rides the faster lap state for
+  // state; after a step it stands as posed for the step before the clock.
   const double quantum = current_track().terrain.world_size / 16777215.0 * 1.5;
-  int compared = 0, ghost_gates = 0;
-  ride_gates(line + 1, line + lap, 50, [&] {
-    if (lap_began(s, line) != third_began || !s.slots[1].bike) return;
-    ghost_gates = std::max(ghost_gates, s.slots[1].timing.gates_passed);
-    // The ghost stands as posed for the step before the clock.
-    auto it = ridden.find(s.race.race_step - 1 - shift);
-    if (it == ridden.end()) return;
-    const dReal* p = dBodyGetPosition(s.slots[1].bike->body[kBodyFrame]);
+  const Places& ridden = player[second_began];
+  const Places& shown = ghost[third_began];
+  ASSERT_TRUE(ridden.count(second_began));
+  int compared = 0;
+  for (const auto& [step, want] : ridden) {
+    auto it = shown.find(step + (third_began - second_began) + 1);
+    if (it == shown.end()) continue;
     // Across the ground; a ghost's rear tyre is kept out of the ground, so
     // where the carried bike's sank the ghost stands higher.
-    EXPECT_NEAR(p[0], it->second[0], quantum) << "at " << it->first;
-    EXPECT_NEAR(p[2], it->second[2], quantum) << "at " << it->first;
-    EXPECT_GE(p[1], it->second[1] - quantum) << "at " << it->first;
+    EXPECT_NEAR(it->second[0], want[0], quantum) << "lap step " << step - second_began;
+    EXPECT_NEAR(it->second[2], want[2], quantum) << "lap step " << step - second_began;
+    EXPECT_GE(it->second[1], want[1] - quantum) << "lap step " << step - second_began;
     ++compared;
-  });
+  }
   EXPECT_GE(compared, static_cast<int>(ridden.size()) - 1);
-  EXPECT_GE(ghost_gates, line + lap) << "the ghost rode its lap to the line";
-  EXPECT_GT(s.last_lap, second);
-  EXPECT_LE(s.best_lap, second);
-  EXPECT_EQ(slurp(fast), second_ghost) << "a slower lap leaves the ghost as it was";
 }
 
 }  // namespace
