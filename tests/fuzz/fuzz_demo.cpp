@@ -25,8 +25,10 @@ void check_state(const HistoryEntry& e, int version) {
   for (double v : r.frame_position) fuzz_check(std::isfinite(v), "a decoded position is finite");
   for (double v : r.rider_offset) fuzz_check(std::isfinite(v), "a decoded rider offset is finite");
   for (const double* q : {r.frame_quaternion, r.rider_quaternion}) {
-    const double l = q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3];
-    fuzz_check(std::fabs(l - 1) < 1e-3, "a decoded quaternion has unit length");
+    // Within the record's rounding (a thousandth of its length) a stored
+    // quaternion is kept as it is; further off it is normalised.
+    const double l = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
+    fuzz_check(std::fabs(l - 1) <= 1e-3 + 1e-9, "a decoded quaternion has unit length, within the record's rounding");
   }
   fuzz_check(r.gear >= 0 && r.gear <= 7 && r.throttle >= 0 && r.throttle <= 1, "controls within their ranges");
   fuzz_check(r.engine_rpm >= 0 && r.engine_rpm <= 32768, "engine speed within its range");
