@@ -163,6 +163,7 @@ int kiwiridge_main(int argc, char** argv) {
     if (!physics_world_create(physics_world())) tarn_log("Can't start the physics world\n");
 
     std::string track_to_load = o.track;
+    set_accurate_skip(o.accurate_skip);
     if (o.has_file) {
       std::string demo_track;
       if (open_demo_for_playback(o.file.c_str(), &demo_track)) track_to_load = demo_track;

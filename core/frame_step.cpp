@@ -102,14 +102,10 @@ void step_bikes(Session& s, const Track& track) {
 
 }  // namespace
 
-void frame_step() {
-  if (!track_loaded()) return;
-  Session& s = current_session();
-  Track& track = current_track();
-  PhysicsWorld& world = physics_world();
-  if (!world.world) return;
+namespace {
 
-  handle_demo_seek(s);
+// The race step proper: everything after a seek was taken.
+void race_step(Session& s, Track& track, PhysicsWorld& world) {
   pose_replayed_bikes(s, track);
   if (s.time_trial) time_trial_before_step(s);
   find_contacts(s, track);
@@ -122,4 +118,19 @@ void frame_step() {
   ++s.race.race_step;
   record_and_read_demo(s);
   if (s.time_trial) time_trial_after_step(s);
+}
+
+}  // namespace
+
+void frame_step() {
+  if (!track_loaded()) return;
+  Session& s = current_session();
+  Track& track = current_track();
+  PhysicsWorld& world = physics_world();
+  if (!world.world) return;
+
+  // A forward skip races the replay on with no frame drawn and no engine
+  // fed in between, which keeps the sound quiet meanwhile.
+  for (int skip = handle_demo_seek(s); skip > 0 && !replay_over(s); --skip) race_step(s, track, world);
+  race_step(s, track, world);
 }

@@ -1,5 +1,7 @@
 #include "core/session_demo.h"
 
+#include <algorithm>
+
 #include "bike/presence.h"
 #include "core/frame_step.h"
 #include "core/session.h"
@@ -110,6 +112,17 @@ void pose_replayed_bikes(Session& s, const Track& track) {
   }
 }
 
+void write_first_demo_chunk(Session& s) {
+  DemoRecorder& r = demo_recorder();
+  if (!demo_recording(r)) return;
+  // The recording just closed took its last states at this very step, and
+  // a ring keeps one state a step: the riders simulated here start afresh
+  // so that the new file begins with them too.
+  for (const RecordedRider& rider : r.riders)
+    if (rider.current_state) clear_history(demo_history().slots[rider.slot]);
+  record_demo_step(r, demo_history(), s.race.race_step, true);
+}
+
 void record_and_read_demo(Session& s) {
   DemoRecorder& r = demo_recorder();
   if (demo_recording(r)) record_demo_step(r, demo_history(), s.race.race_step, false);
@@ -117,14 +130,19 @@ void record_and_read_demo(Session& s) {
   if (demo_playing(p)) read_demo_ahead(p, demo_history(), s.race.race_step);
 }
 
-void handle_demo_seek(Session& s) {
+int handle_demo_seek(Session& s) {
   const double seconds = take_demo_seek_request();
-  if (seconds == 0) return;
+  if (seconds == 0) return 0;
   DemoPlayer& p = demo_player();
-  if (!demo_playing(p) || demo_recording(demo_recorder())) return;
+  if (!demo_playing(p) || demo_recording(demo_recorder())) return 0;
   for (const SessionSlot& slot : s.slots)
-    if (slot.bike && slot.source != ReplayedSource) return;
+    if (slot.bike && slot.source != ReplayedSource) return 0;
   const int target = demo_seek_target(s.race.race_step, seconds);
+  if (seconds > 0 && (p.header.version == 6 || accurate_skip())) {
+    // The clock reaches the target by racing there; the step that follows
+    // is the one a jump would run at the target.
+    return std::max(target - s.race.race_step, 0);
+  }
   if (target < s.race.race_step) {
     // Rewinding undoes the crossings after the target.
     for (SessionSlot& slot : s.slots) {
@@ -137,8 +155,21 @@ void handle_demo_seek(Session& s) {
     s.race.results_final = false;
     s.race.final_standings.clear();
   }
-  if (!seek_demo_to_step(p, demo_history(), target, s.race.race_step)) return;
+  if (!seek_demo_to_step(p, demo_history(), target, s.race.race_step)) return 0;
   update_standings(s.race, current_track().gates, s.riders);
+  return 0;
+}
+
+bool replay_over(const Session& s) {
+  const DemoPlayer& p = demo_player();
+  if (!demo_playing(p)) return true;
+  if (!p.ended) return false;
+  for (int i = 0; i < kSlotCount; ++i) {
+    if (!s.slots[i].bike || s.slots[i].source != ReplayedSource) continue;
+    const HistoryRing& ring = demo_history().slots[i];
+    if (ring.entries[ring.newest].step >= s.race.race_step) return false;
+  }
+  return true;
 }
 
 void finish_session_demos(Session& s) {

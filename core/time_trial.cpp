@@ -79,7 +79,13 @@ void time_trial_after_step(Session& s) {
   const int ghost_gates = s.slots[1].bike ? s.slots[1].timing.gates_passed : -1;
   close_demo(demo_player());
   finish_session_demos(s);
-  for (int slot = 1; slot < kSlotCount; ++slot) s.slots[slot] = SessionSlot();
+  // The old ghosts go with their states: a ring keeps one state a step,
+  // so a state left over at a step the new ghost also has would stand in
+  // for the new one.
+  for (int slot = 1; slot < kSlotCount; ++slot) {
+    s.slots[slot] = SessionSlot();
+    clear_history(demo_history().slots[slot]);
+  }
 
   const std::string fast = time_trial_demo_name(track.folder, kFastLapDemo);
   const int lap = time_trial_lap_time(s, 0);
@@ -99,6 +105,7 @@ void time_trial_after_step(Session& s) {
   check_gates(s.race, track.gates, s.riders, 0, wheel);
 
   start_session_recording(s, 0, "");
+  write_first_demo_chunk(s);
   record_and_read_demo(s);
   update_standings(s.race, track.gates, s.riders);
   g_player_laps = laps_of(s, 0);

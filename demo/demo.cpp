@@ -8,6 +8,7 @@ struct DemoState {
   DemoRecorder recorder;
   DemoPlayer player;
   double seek_request = 0;
+  bool accurate_skip = false;
 };
 
 DemoState& state() {
@@ -35,3 +36,6 @@ double take_demo_seek_request() {
   state().seek_request = 0;
   return s;
 }
+
+void set_accurate_skip(bool on) { state().accurate_skip = on; }
+bool accurate_skip() { return state().accurate_skip; }

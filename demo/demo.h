@@ -23,3 +23,7 @@ bool open_demo_for_playback(const char* file, std::string* track);
 void seek_demo(double seconds);
 // The seconds asked for since the last call (0 when none), cleared.
 double take_demo_seek_request();
+// "--accurate-skip": forward skips of every demo version are simulated step
+// by step (the gates crossed on the way count) instead of jumping.
+void set_accurate_skip(bool on);
+bool accurate_skip();

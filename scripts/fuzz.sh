@@ -4,7 +4,7 @@
 #   scripts/fuzz.sh [SECONDS] [TARGET...]
 # SECONDS is the time per target (default 120); with no TARGET every target
 # runs (archive streams config command_line images terrain tileinfo
-# track_objects shapes). It builds build/ (the data set and each target's
+# track_objects shapes demo lines). It builds build/ (the data set and each target's
 # seeds) and build-fuzz/ (clang, -DKR_FUZZ=ON, AddressSanitizer and
 # UndefinedBehaviorSanitizer), keeps each target's corpus in
 # build-fuzz/corpus/TARGET, and leaves any input that crashes, leaks,
@@ -14,7 +14,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-all=(archive streams config command_line images terrain tileinfo track_objects shapes)
+all=(archive streams config command_line images terrain tileinfo track_objects shapes demo lines)
 seconds=${1:-120}
 [ $# -gt 0 ] && shift
 targets=("$@")

@@ -4,7 +4,11 @@
 
 #include <cmath>
 #include <map>
+#include <random>
 #include <vector>
+
+#include "demo/demo_chunk.h"
+#include "platform/messages.h"
 
 #include "demo/demo_player.h"
 #include "tests/core/session_fixture.h"
@@ -63,6 +67,79 @@ TEST_F(SessionDemo, AReplayPosesEveryRecordedBikeWhereTheLiveRaceHadIt) {
     ++compared;
   }
   EXPECT_GE(compared, 140);
+}
+
+// Every body of every bike in the session is where a number can be.
+bool all_finite() {
+  for (const SessionSlot& slot : current_session().slots) {
+    if (!slot.bike) continue;
+    for (dBodyID body : slot.bike->body) {
+      const dReal* p = dBodyGetPosition(body);
+      const dReal* q = dBodyGetQuaternion(body);
+      const dReal* v = dBodyGetLinearVel(body);
+      for (int k = 0; k < 3; ++k)
+        if (!std::isfinite(p[k]) || !std::isfinite(v[k])) return false;
+      for (int k = 0; k < 4; ++k)
+        if (!std::isfinite(q[k])) return false;
+    }
+  }
+  return true;
+}
+
+// A recorded race cut short or filled with noise plays through the session
+// as far as it is sound, or is refused with a message; the bikes posed from
+// it never leave the numbers.
+TEST_F(SessionDemo, CutAndScrambledRecordingsPlayOrAreRefusedAndPoseNoNaN) {
+  const std::string file = box.root.file("race.krdemo");
+  request.record_demo = true;
+  request.demo_file = file;
+  ASSERT_TRUE(race(3));
+  run(300);
+  free_session();
+  const std::string original = slurp(file);
+  const size_t header_end = original.find("\n\n", original.find("\n\n", original.find("\n\n") + 2) + 2) + 2;
+  ASSERT_LT(header_end, original.size());
+  const size_t chunk = kChunkHeadSize + 3 * 4 * kStateEntrySize;
+
+  std::vector<std::string> damaged;
+  // Cut at every byte of the header, then around and inside the first chunks.
+  for (size_t size = 0; size <= header_end + 3 * chunk + 1; size += size < header_end ? 1 : 7) damaged.push_back(original.substr(0, size));
+  std::mt19937 rng(7);
+  for (int round = 0; round < 24; ++round) {
+    std::string bytes = original;
+    if (round % 2 == 0) {
+      // The header kept, every state record noise: the chunks stay whole.
+      for (size_t at = header_end; at + chunk <= bytes.size(); at += chunk)
+        for (size_t e = 0; e < 12; ++e)
+          for (int k = 0; k < kStateRecordSize; ++k)
+            bytes[at + kChunkHeadSize + e * kStateEntrySize + 5 + k] = static_cast<char>(rng());
+    } else {
+      for (size_t n = 1 + rng() % 8; n > 0; --n) bytes[rng() % bytes.size()] = static_cast<char>(rng());
+    }
+    damaged.push_back(bytes);
+  }
+  for (size_t i = 0; i < damaged.size(); ++i) {
+    SCOPED_TRACE("case " + std::to_string(i) + ", " + std::to_string(damaged[i].size()) + " bytes");
+    const std::string path = box.root.write("damaged.krdemo", damaged[i]);
+    clear_messages();
+    std::string track;
+    if (!open_demo_for_playback(path.c_str(), &track)) {
+      EXPECT_FALSE(recent_messages().empty()) << "refused without a word";
+      continue;
+    }
+    request = SessionRequest();
+    request.play_demo = true;
+    if (!race(0, RobotSlot, track)) {
+      EXPECT_FALSE(recent_messages().empty());
+      continue;
+    }
+    for (int k = 0; k < 120; ++k) {
+      frame_step();
+      if (k == 60) seek_demo(-0.25);
+    }
+    EXPECT_TRUE(all_finite());
+    free_session();
+  }
 }
 
 }  // namespace

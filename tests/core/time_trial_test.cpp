@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <map>
 
 #include "core/time_trial.h"
 #include "demo/demo_files.h"
@@ -28,8 +30,9 @@ void carry_to(Bike& b, double x, double z) {
 class TimeTrial : public SessionTest {
  protected:
   // Rides race gates from..to (inclusive) by carrying the bike through
-  // each gate from 6 ft before it to 6 ft past it.
-  void ride_gates(int from, int to) {
+  // each gate from 6 ft before it to 6 ft past it, resting `rest` steps
+  // after each; `after_step` looks on after every step.
+  void ride_gates(int from, int to, int rest = 40, const std::function<void()>& after_step = {}) {
     const TimingGates& g = current_track().gates;
     for (int gate = from; gate <= to; ++gate) {
       const Checkpoint& c = race_gate_checkpoint(g, gate);
@@ -37,8 +40,12 @@ class TimeTrial : public SessionTest {
         carry_to(*current_session().slots[0].bike, c.position[0] + c.direction[0] * d,
                  c.position[2] + c.direction[2] * d);
         frame_step();
+        if (after_step) after_step();
       }
-      for (int i = 0; i < 40; ++i) frame_step();  // some time between gates
+      for (int i = 0; i < rest; ++i) {  // some time between gates
+        frame_step();
+        if (after_step) after_step();
+      }
     }
   }
 };
@@ -90,6 +97,80 @@ TEST_F(TimeTrial, ALapThatMissesAGateDoesNotReplaceTheFastLap) {
   ride_gates(line + lap - 2, line + lap);  // two gates skipped
   EXPECT_EQ(current_session().last_lap, 0);
   EXPECT_FALSE(file_exists(box.home() + "/rabbithill/fastlap.krdemo"));
+}
+
+// The step at which the lap in progress began: the lap line's crossing.
+int lap_began(const Session& s, int line) {
+  const std::vector<int>& steps = s.slots[0].timing.gate_steps;
+  return static_cast<int>(steps.size()) > line ? steps[line] : -1;
+}
+
+TEST_F(TimeTrial, TheFastestLapStaysTheGhostAndRidesAsItWasRidden) {
+  request = SessionRequest();
+  request.track = "rabbithill";
+  request.line_skill = -1;
+  ASSERT_TRUE(session_setup(request));
+  const Session& s = current_session();
+  const TimingGates& g = current_track().gates;
+  const int line = static_cast<int>(g.first_lap.size()) - 1;
+  const int lap = static_cast<int>(g.normal_lap.size());
+  const std::string fast = box.home() + "/rabbithill/fastlap.krdemo";
+  // Per lap (by the step it began): the player's frame wherever the
+  // recording took a state (the lap's start and every fourth step), and
+  // the ghost's frame and gate count after every step.
+  using Places = std::map<int, std::array<double, 3>>;
+  std::map<int, Places> player, ghost;
+  std::map<int, int> ghost_gates;
+  auto watch = [&] {
+    const int began = lap_began(s, line), now = s.race.race_step;
+    auto place = [](const Bike& b) {
+      const dReal* p = dBodyGetPosition(b.body[kBodyFrame]);
+      return std::array<double, 3>{p[0], p[1], p[2]};
+    };
+    if (now == began || now % 4 == 0) player[began][now] = place(*s.slots[0].bike);
+    if (!s.slots[1].bike) return;
+    ghost[began][now] = place(*s.slots[1].bike);
+    ghost_gates[began] = std::max(ghost_gates[began], s.slots[1].timing.gates_passed);
+  };
+  ride_gates(line - 1, line);
+  ride_gates(line + 1, line + lap, 40, watch);
+  const int first = s.last_lap;
+  ASSERT_GT(first, 0);
+  const std::string first_ghost = slurp(fast);
+
+  const int second_began = lap_began(s, line);
+  ride_gates(line + 1, line + lap, 20, watch);  // faster
+  const int second = s.last_lap;
+  EXPECT_LT(second, first);
+  EXPECT_EQ(s.best_lap, second);
+  const std::string second_ghost = slurp(fast);
+  EXPECT_NE(second_ghost, first_ghost) << "the faster lap became the ghost";
+
+  const int third_began = lap_began(s, line);
+  ride_gates(line + 1, line + lap, 50, watch);  // slower
+  EXPECT_GT(s.last_lap, second);
+  EXPECT_NEAR(s.best_lap, second, 1) << "the ghost's lap is the lap it was recorded from";
+  EXPECT_EQ(slurp(fast), second_ghost) << "a slower lap leaves the ghost as it was";
+  EXPECT_GE(ghost_gates[third_began], line + lap) << "the ghost rode its lap to the line";
+
+  // From the step the lap began the ghost rides the faster lap state for
+  // state; after a step it stands as posed for the step before the clock.
+  const double quantum = current_track().terrain.world_size / 16777215.0 * 1.5;
+  const Places& ridden = player[second_began];
+  const Places& shown = ghost[third_began];
+  ASSERT_TRUE(ridden.count(second_began));
+  int compared = 0;
+  for (const auto& [step, want] : ridden) {
+    auto it = shown.find(step + (third_began - second_began) + 1);
+    if (it == shown.end()) continue;
+    // Across the ground; a ghost's rear tyre is kept out of the ground, so
+    // where the carried bike's sank the ghost stands higher.
+    EXPECT_NEAR(it->second[0], want[0], quantum) << "lap step " << step - second_began;
+    EXPECT_NEAR(it->second[2], want[2], quantum) << "lap step " << step - second_began;
+    EXPECT_GE(it->second[1], want[1] - quantum) << "lap step " << step - second_began;
+    ++compared;
+  }
+  EXPECT_GE(compared, static_cast<int>(ridden.size()) - 1);
 }
 
 }  // namespace

@@ -39,6 +39,15 @@ TEST_F(BikePose, ARecordPosedOntoABikeReadsBackWithinOneUnit) {
       {"full lock left", {0, 1, 0}, 0.5, kPi / 4 - 0.01, -0.3, -0.6, 0.5, false},
       {"full lock right", {1, 1, 1}, 0.9, -kPi / 4 + 0.01, -0.54, -0.99, -0.5, false},
       {"crashed", {1, 0, 1}, 2.0, 0.4, -0.1, -0.1, 2, true},
+      // Half turns put a quaternion component on the edge of its range.
+      {"rolled upside down", {0, 0, 1}, kPi, 0, -0.2, -0.5, 1, false},
+      {"looped over backwards", {1, 0, 0}, kPi, 0.1, -0.1, -0.1, -1, false},
+      {"turned right round", {0, 1, 0}, kPi, -0.1, -0.3, -0.2, 0.3, false},
+      {"upside down and crashed", {0, 0, 1}, -kPi, -0.2, -0.3, -0.4, 0, true},
+      // Suspension past its ends is held at them; wheels near half a turn.
+      {"full lock, bottomed out", {0, 1, 0}, 0.3, kPi / 4 - 0.001, -10, -10, 0.2, false},
+      {"full lock, topped out", {0, 1, 0}, -0.3, -kPi / 4 + 0.001, 0, 0, -0.2, false},
+      {"wheels half a turn round", {0, 1, 0}, 1.0, 0, -0.2, -0.3, kPi - 0.02, false},
   };
   Bike& bike = make();
   makeAbsent(bike);
@@ -68,8 +77,10 @@ TEST_F(BikePose, ARecordPosedOntoABikeReadsBackWithinOneUnit) {
     for (int i = 0; i < kStateRecordSize; ++i)
       EXPECT_LE(std::abs(again[i] - bytes[i]), 1) << p.name << ": byte " << i;
     // The joints hold what the record says.
-    EXPECT_NEAR(dJointGetHingeAngle(bike.joint[kJointSteering]), p.steer, 0.01) << p.name;
-    EXPECT_NEAR(dJointGetSliderPosition(bike.joint[kJointForkSlider]), p.fork, 0.01) << p.name;
+    const StateRecord stored = decode_state_record(bytes.data(), scale);
+    EXPECT_NEAR(dJointGetHingeAngle(bike.joint[kJointSteering]), stored.steering_angle, 0.01) << p.name;
+    EXPECT_NEAR(dJointGetHingeAngle(bike.joint[kJointSwingarmPivot]), stored.swingarm_angle, 0.01) << p.name;
+    EXPECT_NEAR(dJointGetSliderPosition(bike.joint[kJointForkSlider]), stored.fork_position, 0.01) << p.name;
     EXPECT_EQ(bike.crash.timer > 0, p.crashed) << p.name;
   }
 }

@@ -1,75 +1,49 @@
 // krsim play: replays a demo with no window through the game's own session
 // and frame step, printing each replayed bike's state.
-#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "bike/bike.h"
 #include "bike/physics_world.h"
-#include "bike/roll.h"
-#include "bike/vec3.h"
 #include "core/frame_step.h"
 #include "core/session.h"
+#include "core/session_demo.h"
 #include "core/session_setup.h"
 #include "demo/demo.h"
 #include "demo/demo_player.h"
 #include "platform/messages.h"
 #include "tools/krsim/krsim.h"
+#include "tools/krsim/slot_rows.h"
 #include "track/track.h"
 
 namespace {
 
 const char kUsage[] =
-    "usage: krsim play FILE.krdemo [--csv] [--every K] [--steps N] [--seek SECONDS]\n"
+    "usage: krsim play FILE.krdemo [--csv] [--every K] [--steps N] [--seek SECONDS]...\n"
+    "                  [--accurate-skip]\n"
     "\n"
     "Plays a demo with no window: its track loads and its riders are posed from\n"
     "their recorded states every step, as in the game.\n"
     "\n"
-    "  --csv          print every replayed bike's state every K steps, in the\n"
-    "                 columns of krsim ride with the slot first\n"
-    "  --every K      steps between rows (default 16)\n"
-    "  --steps N      stop after N steps (default: the end of the demo)\n"
-    "  --seek SECONDS jump there after the first step, backward (negative) or\n"
-    "                 forward, then play on\n"
+    "  --csv            print every replayed bike's state at every K-th step of\n"
+    "                   the race clock, in the columns of krsim ride with the\n"
+    "                   slot first (front_load and rear_load are 0: a replayed\n"
+    "                   bike carries no loads); a row shows the bike as posed\n"
+    "                   for its step, which is where the recorded race had it\n"
+    "                   at that step\n"
+    "  --every K        steps of the race clock between rows (default 16)\n"
+    "  --steps N        stop after N steps have been run (default: the end of\n"
+    "                   the demo); a skip counts as one\n"
+    "  --seek SECONDS   skip forward or rewind (negative) by that much; the n-th\n"
+    "                   --seek is taken before the (n+1)-th step, so\n"
+    "                   '--seek 5 --seek -5' skips and comes back\n"
+    "  --accurate-skip  skips forward race the replay there step by step, in\n"
+    "                   demos of every version (version 6 demos always do;\n"
+    "                   older ones jump otherwise)\n"
     "\n"
-    "Without --csv it prints the demo's header and the standings at the end.\n";
-
-void print_header() {
-  std::printf("slot,step,t,x,y,z,speed,mph,roll,pitch,heading,fork,swingarm,front_load,rear_load,rpm,gear,clutch,"
-              "crash,gates\n");
-}
-
-void print_row(int slot, long step, const Bike& bike, int gates) {
-  dBodyID frame = bike.body[kBodyFrame];
-  const Vec3 p = vec3_of(dBodyGetPosition(frame));
-  const double speed = length(vec3_of(dBodyGetLinearVel(frame)));
-  const dReal* r = dBodyGetRotation(frame);
-  const Vec3 forward{-r[2], -r[6], -r[10]};
-  const double pitch = std::asin(std::fmax(-1.0, std::fmin(1.0, forward.y)));
-  const double heading = std::atan2(-forward.x, -forward.z);
-  const double roll = roll_from_rotation(r, bike.last_roll);
-  const double fork = -dJointGetSliderPosition(bike.joint[kJointForkSlider]);
-  const double swingarm = dJointGetHingeAngle(bike.joint[kJointSwingarmPivot]);
-  const double rpm = bike.drivetrain.engine_speed * 60 / (2 * kPi);
-  std::printf("%d,%ld,%.4f,%.4f,%.4f,%.4f,%.4f,%.3f,%.4f,%.4f,%.4f,%.4f,%.4f,%.2f,%.2f,%.0f,%d,%.3f,%d,%d\n", slot, step,
-              step * kStep, p.x, p.y, p.z, speed, speed / kMphToFeetPerSecond, roll, pitch, heading, fork, swingarm,
-              0.0, 0.0, rpm, bike.controls.gear, bike.controls.clutch, bike.crash.timer, gates);
-}
-
-// The demo has nothing more to give once its file is read to the end and
-// the clock has passed every state in the rings.
-bool demo_over(const Session& s) {
-  const DemoPlayer& p = demo_player();
-  if (!demo_playing(p)) return true;
-  if (!p.ended) return false;
-  for (int i = 0; i < kSlotCount; ++i) {
-    if (!s.slots[i].bike || s.slots[i].source != ReplayedSource) continue;
-    const HistoryRing& ring = demo_history().slots[i];
-    if (ring.entries[ring.newest].step >= s.race.race_step) return false;
-  }
-  return true;
-}
+    "Without --csv it prints the demo's header, and at the end the race clock and\n"
+    "the standings.\n";
 
 }  // namespace
 
@@ -78,8 +52,7 @@ int krsim_play(const std::vector<std::string>& args) {
   std::string file;
   bool csv = false;
   long every = 16, steps = 0;
-  double seek = 0;
-  bool seeking = false;
+  std::vector<double> seeks;
   while (a.next()) {
     if (a.help_asked()) return a.help();
     if (a.is("--csv")) {
@@ -89,8 +62,11 @@ int krsim_play(const std::vector<std::string>& args) {
     } else if (a.is("--steps")) {
       if (!a.integer(steps, 1, 1000000000)) return 1;
     } else if (a.is("--seek")) {
-      if (!a.number(seek, -1e6, 1e6)) return 1;
-      seeking = true;
+      double seconds;
+      if (!a.number(seconds, -1e6, 1e6)) return 1;
+      seeks.push_back(seconds);
+    } else if (a.is("--accurate-skip")) {
+      set_accurate_skip(true);
     } else if (a.is_option()) {
       return a.unknown();
     } else if (file.empty()) {
@@ -128,25 +104,23 @@ int krsim_play(const std::vector<std::string>& args) {
   Session& s = current_session();
   const DemoHeader& h = demo_player().header;
   if (!csv) std::printf("demo: %s on %s, %zu riders, start step %d\n", file.c_str(), h.track.c_str(), h.riders.size(), h.start_step);
-  else print_header();
+  else print_slot_row_header();
 
   long run = 0;
-  while ((steps == 0 || run < steps) && !demo_over(s)) {
-    if (csv && run % every == 0) {
-      for (int i = 0; i < kSlotCount; ++i) {
-        const SessionSlot& slot = s.slots[i];
-        if (slot.bike && slot.source == ReplayedSource) print_row(i, s.race.race_step, *slot.bike, slot.timing.gates_passed);
-      }
-    }
+  while ((steps == 0 || run < steps) && !replay_over(s)) {
+    if (run >= 1 && static_cast<size_t>(run - 1) < seeks.size()) seek_demo(seeks[run - 1]);
     frame_step();
-    if (seeking && run == 0) {
-      seek_demo(seek);
-      frame_step();
-      seeking = false;
-    }
     ++run;
+    // The bikes stand as posed for the step just run.
+    const long posed = s.race.race_step - 1;
+    if (!csv || posed % every != 0) continue;
+    for (int i = 0; i < kSlotCount; ++i) {
+      const SessionSlot& slot = s.slots[i];
+      if (slot.bike && slot.source == ReplayedSource) print_slot_row(i, posed, *slot.bike, slot.timing.gates_passed);
+    }
   }
   if (!csv) {
+    std::printf("clock: step %d\n", s.race.race_step);
     std::printf("%4s %4s %4s %-16s %6s\n", "pos", "slot", "no.", "bike", "gates");
     int position = 0;
     for (const StandingsEntry& e : s.race.standings) {

@@ -17,6 +17,7 @@
 #include "race/laps.h"
 #include "robot/lines_file.h"
 #include "tools/krsim/krsim.h"
+#include "tools/krsim/slot_rows.h"
 #include "track/track.h"
 
 namespace {
@@ -24,8 +25,7 @@ namespace {
 const char kUsage[] =
     "usage: krsim race [--track NAME] [--riders N] [--kind KIND] [--laps N] [--minutes M]\n"
     "                  [--skill novice|amateur|expert] [--seed S] [--steps N] [--trace K] [--json]\n"
-    "                  [--learn]\n"
-    "                  [--record FILE.krdemo] [--record-audio FILE]\n"
+    "                  [--learn] [--record FILE.krdemo] [--record-audio FILE] [--csv] [--every K]\n"
     "\n"
     "Runs a race with no window through the game's own session set-up and frame\n"
     "step, then prints the standings and what the race cost.\n"
@@ -52,6 +52,12 @@ const char kUsage[] =
     "  --record-audio FILE  the engines as heard from the first rider, 8-bit\n"
     "                 unsigned stereo at 88320 samples a second, 690 a step\n"
     "                 (play it with: aplay -f U8 -c 2 -r 88320 FILE)\n"
+    "  --csv          instead of the standings, every bike's state at every K-th\n"
+    "                 step of the race clock (and at the start), in the rows of\n"
+    "                 krsim play --csv (front_load and rear_load are 0); a demo\n"
+    "                 recorded alongside holds these states at the steps that\n"
+    "                 are multiples of 4\n"
+    "  --every K      steps of the race clock between rows (default 16)\n"
     "\n"
     "The race ends when every rider has finished or the steps run out. Two runs\n"
     "with the same arguments give the same standings. The last line on standard\n"
@@ -69,6 +75,8 @@ struct Options {
   long trace = 0;
   bool json = false;
   bool learn = false;
+  bool csv = false;
+  long every = 16;
   std::string record;
   std::string record_audio;
 };
@@ -117,10 +125,15 @@ int parse(const std::vector<std::string>& args, Options& o, bool& help) {
       if (!a.text(o.record)) return 1;
     } else if (a.is("--json")) {
       o.json = true;
+    } else if (a.is("--csv")) {
+      o.csv = true;
+    } else if (a.is("--every")) {
+      if (!a.integer(o.every, 1, 1000000)) return 1;
     } else {
       return a.unknown();
     }
   }
+  if (o.csv && o.json) return a.fail("--csv and --json both print on standard output; choose one");
   return 0;
 }
 
@@ -246,6 +259,16 @@ void print_json(const Options& o, const std::vector<Standing>& st, const Cost& c
   std::printf("]}\n");
 }
 
+// After a step the bikes stand where the recording takes their states for
+// the risen clock.
+void print_rows(const Session& s, long every) {
+  if (s.race.race_step % every != 0) return;
+  for (int i = 0; i < kSlotCount; ++i) {
+    const SessionSlot& slot = s.slots[i];
+    if (slot.bike) print_slot_row(i, s.race.race_step, *slot.bike, slot.timing.gates_passed);
+  }
+}
+
 bool everyone_finished(const Session& s) {
   if (s.riders.empty()) return true;
   for (const RaceRider& r : s.riders)
@@ -299,12 +322,17 @@ int krsim_race(const std::vector<std::string>& args) {
     physics_world_destroy(world);
     return 1;
   }
+  if (o.csv) {
+    print_slot_row_header();
+    print_rows(s, o.every);
+  }
   while (cost.steps < limit && !everyone_finished(s)) {
     frame_step();
     audio.step(s.watched_slot);
     ++cost.steps;
     if (o.trace > 0 && cost.steps % o.trace == 0) trace_riders(s, "race");
     watch_gates(s, watch);
+    if (o.csv) print_rows(s, o.every);
   }
   audio.close();
   cost.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -321,7 +349,7 @@ int krsim_race(const std::vector<std::string>& args) {
                    g.at_gate);
   }
   if (o.json) print_json(o, st, cost);
-  else print_text(o, st, cost);
+  else if (!o.csv) print_text(o, st, cost);
   save_race_records();
   free_session();
   free_track();

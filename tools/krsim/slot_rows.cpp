@@ -1,0 +1,31 @@
+#include "tools/krsim/slot_rows.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "bike/bike.h"
+#include "bike/roll.h"
+#include "bike/vec3.h"
+#include "platform/units.h"
+
+void print_slot_row_header() {
+  std::printf("slot,step,t,x,y,z,speed,mph,roll,pitch,heading,fork,swingarm,front_load,rear_load,rpm,gear,clutch,"
+              "crash,gates\n");
+}
+
+void print_slot_row(int slot, long step, const Bike& bike, int gates) {
+  dBodyID frame = bike.body[kBodyFrame];
+  const Vec3 p = vec3_of(dBodyGetPosition(frame));
+  const double speed = length(vec3_of(dBodyGetLinearVel(frame)));
+  const dReal* r = dBodyGetRotation(frame);
+  const Vec3 forward{-r[2], -r[6], -r[10]};
+  const double pitch = std::asin(std::fmax(-1.0, std::fmin(1.0, forward.y)));
+  const double heading = std::atan2(-forward.x, -forward.z);
+  const double roll = roll_from_rotation(r, bike.last_roll);
+  const double fork = -dJointGetSliderPosition(bike.joint[kJointForkSlider]);
+  const double swingarm = dJointGetHingeAngle(bike.joint[kJointSwingarmPivot]);
+  const double rpm = bike.drivetrain.engine_speed * 60 / (2 * kPi);
+  std::printf("%d,%ld,%.4f,%.6f,%.6f,%.6f,%.4f,%.3f,%.4f,%.4f,%.4f,%.4f,%.4f,%.2f,%.2f,%.0f,%d,%.3f,%d,%d\n", slot, step,
+              step * kStep, p.x, p.y, p.z, speed, speed / kMphToFeetPerSecond, roll, pitch, heading, fork, swingarm,
+              0.0, 0.0, rpm, bike.controls.gear, bike.controls.clutch, bike.crash.timer, gates);
+}
