@@ -317,42 +317,55 @@ void run_phase(benchmark::State& state, bool riding) {
     return;
   }
 
+  // Odd steps are measured part by part; the even ones, without the part
+  // timers (whose readings cost), give our cost and the ratio.
   Floor floor;
   attach_floor(floor);
   FrameStepTimes parts;
-  frame_step_measure(&parts);
   const long messages = physics_message_count();
-  double ours = 0;
-  long iterations = 0;
+  double ours = 0, floor_plain = 0, measured_total = 0, measured_floor = 0, measured_callback = 0;
+  long plain = 0, measured = 0;
   for (auto _ : state) {
-    const double before = floor.callback, t = thread_seconds();
+    const bool by_parts = (plain + measured) % 2 == 1;
+    frame_step_measure(by_parts ? &parts : nullptr);
+    const double callback = floor.callback, floor_before = floor.seconds, t = thread_seconds();
     frame_step();
-    const double spent = thread_seconds() - t - (floor.callback - before);
-    ours += spent;
+    const double spent = thread_seconds() - t - (floor.callback - callback);
     state.SetIterationTime(spent);
-    ++iterations;
+    if (by_parts) {
+      measured_total += spent;
+      measured_floor += floor.seconds - floor_before;
+      measured_callback += floor.callback - callback;
+      ++measured;
+    } else {
+      ours += spent;
+      floor_plain += floor.seconds - floor_before;
+      ++plain;
+    }
   }
   frame_step_measure(nullptr);
   const bool broken = any_not_finite();
   const long new_messages = physics_message_count() - messages;
+  const long contacts = floor.contacts_solved, motors = floor.motors_solved;
   detach_floor(floor);
   end_race();
-  if (iterations == 0) return;
-  const double n = double(iterations);
-  // The observer ran inside our world step: its time is not ours.
-  const double world = parts.world - floor.callback;
-  auto us = [n](double seconds) { return 1e6 * seconds / n; };
-  state.counters["ours_us"] = us(ours);
-  state.counters["floor_us"] = us(floor.seconds);
-  state.counters["ratio"] = floor.seconds > 0 ? ours / floor.seconds : 0;
-  state.counters["contact_us"] = us(parts.contacts);
-  state.counters["world_us"] = us(world);
-  state.counters["bike_step_us"] = us(parts.bikes);
-  state.counters["robots_us"] = us(parts.robots);
-  state.counters["gates_us"] = us(parts.gates + parts.start_gates);
-  state.counters["rest_us"] = us(parts.roost + parts.ruts + parts.other);
-  state.counters["contacts"] = double(floor.contacts_solved) / n;
-  state.counters["motors"] = double(floor.motors_solved) / n;
+  if (plain == 0 || measured == 0) return;
+  auto per = [](double seconds, long n) { return 1e6 * seconds / double(n); };
+  state.counters["ours_us"] = per(ours, plain);
+  state.counters["floor_us"] = per(floor_plain, plain);
+  state.counters["ratio"] = floor_plain > 0 ? ours / floor_plain : 0;
+  // The measured steps: their parts (the observer ran inside our world
+  // step: its time is not ours), their total and their floor.
+  state.counters["parts_total_us"] = per(measured_total, measured);
+  state.counters["parts_floor_us"] = per(measured_floor, measured);
+  state.counters["contact_us"] = per(parts.contacts, measured);
+  state.counters["world_us"] = per(parts.world - measured_callback, measured);
+  state.counters["bike_step_us"] = per(parts.bikes, measured);
+  state.counters["robots_us"] = per(parts.robots, measured);
+  state.counters["gates_us"] = per(parts.gates + parts.start_gates, measured);
+  state.counters["rest_us"] = per(parts.roost + parts.ruts + parts.other, measured);
+  state.counters["contacts"] = double(contacts) / double(plain + measured);
+  state.counters["motors"] = double(motors) / double(plain + measured);
   state.counters["ode_messages"] = double(new_messages);
   if (broken) state.SkipWithError("a bike's position is not a number");
 }
@@ -419,7 +432,17 @@ bool same_bits(const std::vector<dReal>& a, const std::vector<dReal>& b) {
 // The riding field's frame steps, alternately with the world's islands
 // solved on one thread and on two: everything else in the step costs the
 // same either way, so the difference is the world step's gain.
+void islands_on_threads(benchmark::State& state);
+
 void BM_IslandsOnThreads(benchmark::State& state) {
+  // The threading objects need the library started, and must go before it
+  // closes.
+  dInitODE2(0);
+  islands_on_threads(state);
+  dCloseODE();
+}
+
+void islands_on_threads(benchmark::State& state) {
   const char* track = kTracks[state.range(0)];
   const int pool_threads = int(state.range(1));
   state.SetLabel(std::string(track) + ", pool of " + std::to_string(pool_threads));
@@ -463,7 +486,7 @@ void BM_IslandsOnThreads(benchmark::State& state) {
     state.counters["step_one_thread_us"] = 1e6 * one;
     state.counters["step_two_threads_us"] = 1e6 * two;
     state.counters["world_gain_us"] = 1e6 * (one - two);
-    state.counters["world_share_one_thread"] = parts.world / (wall[0] + wall[1]);
+    state.counters["world_share"] = parts.world / (wall[0] + wall[1]);
     state.counters["speedup"] = two > 0 ? one / two : 0;
     state.counters["cpu_one_thread_us"] = 1e6 * cpu[0] / double(count[0]);
     state.counters["cpu_two_threads_us"] = 1e6 * cpu[1] / double(count[1]);

@@ -1,7 +1,8 @@
 #include "core/frame_step.h"
 
+#include <time.h>
+
 #include <algorithm>
-#include <chrono>
 #include <ctime>
 
 #include "bike/bike_step.h"
@@ -24,9 +25,14 @@ namespace {
 
 FrameStepTimes* g_times = nullptr;
 
-// The steady clock: read without a system call, so that the hundred-odd
-// readings a step cost next to nothing.
-double clock_seconds() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+// The thread's own processor time: other programs on the machine do not
+// count. Each reading may cost a system call, so a step that is measured
+// costs a little more than one that is not.
+double clock_seconds() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
 
 // Adds the time since it was made (or last added) to a part of g_times;
 // nothing at all while no one measures.

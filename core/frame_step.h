@@ -5,9 +5,9 @@
 
 void frame_step();
 
-// Where the frame steps' time goes: seconds by the steady clock per part,
-// summed over the steps measured. Only measured, never fed back into the
-// simulation.
+// Where the frame steps' time goes: seconds of the calling thread's
+// processor time per part, summed over the steps measured. Only measured,
+// never fed back into the simulation.
 struct FrameStepTimes {
   double contacts = 0;     // ground, objects and bike against bike
   double roost = 0;        // emitting and moving roost
