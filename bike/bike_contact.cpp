@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "bike/bike.h"
 #include "bike/part_spheres.h"
@@ -37,23 +38,41 @@ bool parts_contact(Bike& a, const PlacedBike& pa, int a_part, Bike& b, const Pla
   const Bound& a_bound = pa.part[a_part];
   const Bound& b_bound = is_wheel(b_part) ? pb.tyre[b_part == kBodyFrontWheel ? 0 : 1] : pb.part[b_part];
   if (!bounds_overlap(a_bound, b_bound)) return false;
+  const Box& a_box = pa.part_box[a_part];
+  const Box& b_box = is_wheel(b_part) ? pb.tyre_box[b_part == kBodyFrontWheel ? 0 : 1] : pb.part_box[b_part];
+  if (!boxes_overlap(a_box, b_box)) return false;
   const PartShape& a_shape = a.shape[a_part];
   const PartShape& b_shape = b.shape[b_part];
   dBodyID a_body = a.body[a_part], b_body = b.body[b_part];
+  // Only B's spheres within reach of A's part can touch any of A's spheres
+  // (the part's bound and box hold all its spheres); the rest are left out
+  // once rather than for every sphere of A. Their order is kept.
+  thread_local std::vector<size_t> near_b;
+  near_b.clear();
+  if (!is_wheel(b_part))
+    for (size_t j = 0; j < b_shape.centres.size(); ++j) {
+      const Vec3 c = b_shape.centres[j];
+      const double r = b_shape.shape.spheres[j].radius;
+      Box sphere;
+      box_take(sphere, c, r);
+      if (boxes_overlap(sphere, a_box) && bounds_overlap({c, r}, a_bound)) near_b.push_back(j);
+    }
+  if (!is_wheel(b_part) && near_b.empty()) return false;
   bool any = false;
   for (size_t i = 0; i < a_shape.centres.size(); ++i) {
-    const ContactSphere s = part_sphere(a_shape, i);
-    if (!bounds_overlap({s.centre, s.radius}, b_bound)) continue;
+    const Vec3 centre = a_shape.centres[i];
+    const double radius = a_shape.shape.spheres[i].radius;
+    if (!bounds_overlap({centre, radius}, b_bound)) continue;
     if (is_wheel(b_part)) {
       const WheelContact& wheel = b.wheel[b_part == kBodyFrontWheel ? 0 : 1];
-      any |= sphereContact(a.world, s, a_body, tyre_sphere_toward(wheel, s.centre), b_body, use);
+      any |= sphereContact(a.world, part_sphere(a_shape, i), a_body, tyre_sphere_toward(wheel, centre), b_body, use);
       continue;
     }
-    for (size_t j = 0; j < b_shape.centres.size(); ++j) {
-      // Most pairs are apart: tell before building the sphere.
-      const double reach = s.radius + b_shape.shape.spheres[j].radius;
-      if (!(length_squared(b_shape.centres[j] - s.centre) < reach * reach)) continue;
-      any |= sphereContact(a.world, s, a_body, part_sphere(b_shape, j), b_body, use);
+    for (size_t j : near_b) {
+      // Most pairs are apart: tell before building the spheres.
+      const double reach = radius + b_shape.shape.spheres[j].radius;
+      if (!(length_squared(b_shape.centres[j] - centre) < reach * reach)) continue;
+      any |= sphereContact(a.world, part_sphere(a_shape, i), a_body, part_sphere(b_shape, j), b_body, use);
     }
   }
   return any;
@@ -64,7 +83,7 @@ bool parts_contact(Bike& a, const PlacedBike& pa, int a_part, Bike& b, const Pla
 void pair_contact(Bike& a, const PlacedBike& pa, Bike& b, const PlacedBike& pb, bool b_remote, ContactUse use,
                   unsigned& a_bits, unsigned& b_bits) {
   a_bits = b_bits = 0;
-  if (!bounds_overlap(pa.all, pb.all)) return;
+  if (!bounds_overlap(pa.all, pb.all) || !boxes_overlap(pa.all_box, pb.all_box)) return;
   for (int a_part : kPartOrder) {
     for (int b_part : kPartOrder) {
       const ContactUse u = b_remote && remote_test_only(a_part, b_part) ? ContactUse::Test : use;

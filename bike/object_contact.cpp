@@ -22,15 +22,18 @@ bool finite_pose(const dReal* position, const dReal* rotation) {
 // The bike's parts tested against objects, after the tyres.
 constexpr int kShapeParts[] = {kBodyFrame, kBodyForkUpper, kBodyForkLower, kBodySwingarm, kBodyRider};
 
-}  // namespace
+// The object's bound, none for a pose or shape that is not finite.
+Bound object_bound(const CollisionShape& shape, const dReal* position, const dReal* rotation) {
+  if (!finite_pose(position, rotation) || !std::isfinite(shape.bounding_radius)) return {};
+  return {vec3_of(position), shape.bounding_radius};
+}
 
-unsigned bikeObjectContact(Bike& bike, const CollisionShape& shape, dBodyID body, const dReal* position,
-                           const dReal* rotation, const KnockoutTable* knockout) {
-  if (!finite_pose(position, rotation) || !std::isfinite(shape.bounding_radius)) return 0;
+// The contact rule with the bike's parts already placed for this moment and
+// the object's bound known to reach the bike's.
+unsigned placed_object_contact(Bike& bike, const PlacedBike& placed, const CollisionShape& shape, dBodyID body,
+                               const dReal* position, const dReal* rotation, const KnockoutTable* knockout) {
   const Vec3 origin = vec3_of(position);
   const Bound object{origin, shape.bounding_radius};
-  PlacedBike placed = bike_parts_place(bike);
-  if (!bounds_overlap(placed.all, object)) return 0;
 
   std::vector<ContactSphere> spheres(shape.spheres.size());
   for (size_t k = 0; k < spheres.size(); ++k) {
@@ -62,6 +65,17 @@ unsigned bikeObjectContact(Bike& bike, const CollisionShape& shape, dBodyID body
   return touched;
 }
 
+}  // namespace
+
+unsigned bikeObjectContact(Bike& bike, const CollisionShape& shape, dBodyID body, const dReal* position,
+                           const dReal* rotation, const KnockoutTable* knockout) {
+  // Most objects are out of reach: tell from the bounds before placing the
+  // bike's parts.
+  if (!bounds_overlap(bike_bound(bike), object_bound(shape, position, rotation))) return 0;
+  const PlacedBike placed = bike_parts_place(bike);
+  return placed_object_contact(bike, placed, shape, body, position, rotation, knockout);
+}
+
 void statue_pose(const Statue& statue, dVector3 position, dMatrix3 rotation) {
   position[0] = statue.x;
   position[1] = statue.y;
@@ -79,6 +93,11 @@ unsigned bike_statues_contact(Bike& bike, const Track& track, std::vector<int>& 
   if (!std::isfinite(frame[0]) || !std::isfinite(frame[2])) return 0;
   std::vector<int> near;
   statues_near(track, float(frame[0]), float(frame[2]), near);
+  // The bike's parts are placed once, when the first statue comes within
+  // reach: contacts do not move the bodies.
+  const Bound all = bike_bound(bike);
+  PlacedBike placed;
+  bool is_placed = false;
   unsigned touched = 0;
   for (int index : near) {
     if (index < 0 || size_t(index) >= track.statues.size()) continue;
@@ -87,7 +106,12 @@ unsigned bike_statues_contact(Bike& bike, const Track& track, std::vector<int>& 
     dVector3 position;
     dMatrix3 rotation;
     statue_pose(statue, position, rotation);
-    const unsigned parts = bikeObjectContact(bike, *statue.shape, nullptr, position, rotation, knockout);
+    if (!bounds_overlap(all, object_bound(*statue.shape, position, rotation))) continue;
+    if (!is_placed) {
+      placed = bike_parts_place(bike);
+      is_placed = true;
+    }
+    const unsigned parts = placed_object_contact(bike, placed, *statue.shape, nullptr, position, rotation, knockout);
     if (!parts) continue;
     touched |= parts;
     if (statue_touched_step.size() < track.statues.size()) statue_touched_step.resize(track.statues.size(), -1);

@@ -20,10 +20,29 @@ Bound part_shape_place(PartShape& part, dBodyID body) {
   return bound;
 }
 
+void box_take(Box& box, Vec3 c, double r) {
+  if (!is_finite(c) || !std::isfinite(r)) return;
+  box.low = {std::min(box.low.x, c.x - r), std::min(box.low.y, c.y - r), std::min(box.low.z, c.z - r)};
+  box.high = {std::max(box.high.x, c.x + r), std::max(box.high.y, c.y + r), std::max(box.high.z, c.z + r)};
+}
+
 PlacedBike bike_parts_place(Bike& bike) {
   PlacedBike placed;
-  for (int b = 0; b < kBikeBodies; ++b) placed.part[b] = part_shape_place(bike.shape[b], bike.body[b]);
-  for (int w = 0; w < 2; ++w) placed.tyre[w] = tyre_bound(bike.wheel[w]);
+  for (int b = 0; b < kBikeBodies; ++b) {
+    placed.part[b] = part_shape_place(bike.shape[b], bike.body[b]);
+    if (placed.part[b].radius < 0) continue;
+    const PartShape& part = bike.shape[b];
+    for (size_t k = 0; k < part.centres.size(); ++k) box_take(placed.part_box[b], part.centres[k], part.shape.spheres[k].radius);
+    box_take(placed.all_box, placed.part_box[b].low, 0);
+    box_take(placed.all_box, placed.part_box[b].high, 0);
+  }
+  for (int w = 0; w < 2; ++w) {
+    placed.tyre[w] = tyre_bound(bike.wheel[w]);
+    if (placed.tyre[w].radius < 0) continue;
+    box_take(placed.tyre_box[w], placed.tyre[w].centre, placed.tyre[w].radius);
+    box_take(placed.all_box, placed.tyre_box[w].low, 0);
+    box_take(placed.all_box, placed.tyre_box[w].high, 0);
+  }
   placed.all = bike_bound(bike);
   return placed;
 }

@@ -4,6 +4,7 @@
 #pragma once
 #include <ode/ode.h>
 
+#include <cmath>
 #include <cstddef>
 
 #include "bike/bike.h"
@@ -27,12 +28,29 @@ inline bool bounds_overlap(const Bound& a, const Bound& b) {
 // that is not finite.
 Bound part_shape_place(PartShape& part, dBodyID body);
 
+// The box (along the world axes) that holds a placed part's spheres, or a
+// bound. Tighter than the bound for a part whose spheres lie to one side
+// of its body, and for bikes side by side.
+struct Box {
+  Vec3 low{INFINITY, INFINITY, INFINITY}, high{-INFINITY, -INFINITY, -INFINITY};  // empty
+};
+
+inline bool boxes_overlap(const Box& a, const Box& b) {
+  return a.low.x < b.high.x && b.low.x < a.high.x && a.low.y < b.high.y && b.low.y < a.high.y &&
+         a.low.z < b.high.z && b.low.z < a.high.z;
+}
+// Grows the box to hold the sphere (nothing for one that is not finite).
+void box_take(Box& box, Vec3 centre, double radius);
+
 // A bike's part shapes placed for this moment, with their bounds, the
-// tyres' bounds and the bound of everything.
+// tyres' bounds and the bound of everything, and the boxes of each.
 struct PlacedBike {
   Bound part[kBikeBodies];  // by body index; the wheels' for their sphere shapes
   Bound tyre[2];  // front, rear: the tori
   Bound all;      // around the frame
+  Box part_box[kBikeBodies];  // each placed part's spheres
+  Box tyre_box[2];
+  Box all_box;  // every part and tyre
 };
 PlacedBike bike_parts_place(Bike& bike);
 

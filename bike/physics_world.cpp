@@ -58,6 +58,7 @@ double g_step_seconds = 0;
 }
 
 void physics_world_step(PhysicsWorld& w) {
+  if (w.step_observer) w.step_observer(w.step_observer_user);
   const auto start = std::chrono::steady_clock::now();
   dWorldStep(w.world, kStep);
   g_step_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -23,6 +23,10 @@ struct PhysicsWorld {
   // benchmark replays them on a bare model of the same bodies).
   void (*contact_observer)(void* user, const dContact& contact, dBodyID b1, dBodyID b2) = nullptr;
   void* observer_user = nullptr;
+  // When set, called just before each world step with the step's joints
+  // all made (a benchmark copies the system it is about to solve).
+  void (*step_observer)(void* user) = nullptr;
+  void* step_observer_user = nullptr;
 };
 
 // Creates the world (gravity (0, -32, 0), the library's ERP and CFM) and its

@@ -1,5 +1,7 @@
 #include "core/frame_step.h"
 
+#include <time.h>
+
 #include <algorithm>
 #include <ctime>
 
@@ -20,6 +22,29 @@
 #include "track/track.h"
 
 namespace {
+
+FrameStepTimes* g_times = nullptr;
+
+// The thread's own processor time: other programs on the machine do not
+// count. Each reading may cost a system call, so a step that is measured
+// costs a little more than one that is not.
+double clock_seconds() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+// Adds the time since it was made (or last added) to a part of g_times;
+// nothing at all while no one measures.
+struct PartTimer {
+  double last = g_times ? clock_seconds() : 0;
+  void add(double FrameStepTimes::*part) {
+    if (!g_times) return;
+    const double now = clock_seconds();
+    g_times->*part += now - last;
+    last = now;
+  }
+};
 
 // Every simulated bike touches the ground, the track's objects and the
 // other bikes (fastest first, ties by slot); replayed bikes are posed.
@@ -86,18 +111,22 @@ void write_final_results(const Session& s, const Track& track) {
   write_results(s.race, track.gates, s.riders, labels, {track.folder, static_cast<long>(std::time(nullptr))});
 }
 
-void step_bikes(Session& s, const Track& track) {
+void step_bikes(Session& s, const Track& track, PartTimer& timer) {
   for (int i = 0; i < kSlotCount; ++i) {
     SessionSlot& slot = s.slots[i];
     if (!slot.bike) continue;
     if (slot.source == LocalPlayerSource) hold_at_the_start(s, slot);
+    timer.add(&FrameStepTimes::gates);
     if (slot.source == RobotSource && bike_present(*slot.bike)) drive_robot(s, i);
+    timer.add(&FrameStepTimes::robots);
     if (bike_present(*slot.bike)) bike_step(*slot.bike, s.race.race_step, &track.terrain, &s.knockout);
+    timer.add(&FrameStepTimes::bikes);
     mark_crashes(slot);
     const dReal* p = dBodyGetPosition(slot.bike->body[kBodyFrontWheel]);
     const double wheel[3] = {p[0], p[1], p[2]};
     if (check_gates(s.race, track.gates, s.riders, i, wheel).results_final) write_final_results(s, track);
   }
+  timer.add(&FrameStepTimes::gates);
 }
 
 }  // namespace
@@ -106,18 +135,28 @@ namespace {
 
 // The race step proper: everything after a seek was taken.
 void race_step(Session& s, Track& track, PhysicsWorld& world) {
+  PartTimer timer;
   pose_replayed_bikes(s, track);
   if (s.time_trial) time_trial_before_step(s);
+  timer.add(&FrameStepTimes::other);
   find_contacts(s, track);
+  timer.add(&FrameStepTimes::contacts);
   emit_roost(s, track);
+  timer.add(&FrameStepTimes::roost);
   physics_world_step(world);
+  timer.add(&FrameStepTimes::world);
   if (s.erosion > 0) cut_ruts(s, track);
-  step_bikes(s, track);
+  timer.add(&FrameStepTimes::ruts);
+  step_bikes(s, track, timer);
   if (s.roost_density > 0) roost_move(s.roost, track.terrain);
+  timer.add(&FrameStepTimes::roost);
   start_gates_step(s.start_gates, track, s.statue_touched_step, s.race.race_step, s.race.start_step, 0);
+  timer.add(&FrameStepTimes::start_gates);
   ++s.race.race_step;
   record_and_read_demo(s);
   if (s.time_trial) time_trial_after_step(s);
+  timer.add(&FrameStepTimes::other);
+  if (g_times) ++g_times->steps;
 }
 
 }  // namespace
@@ -134,3 +173,5 @@ void frame_step() {
   for (int skip = handle_demo_seek(s); skip > 0 && !replay_over(s); --skip) race_step(s, track, world);
   race_step(s, track, world);
 }
+
+void frame_step_measure(FrameStepTimes* times) { g_times = times; }

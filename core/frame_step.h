@@ -4,3 +4,21 @@
 #pragma once
 
 void frame_step();
+
+// Where the frame steps' time goes: seconds of the calling thread's
+// processor time per part, summed over the steps measured. Only measured,
+// never fed back into the simulation.
+struct FrameStepTimes {
+  double contacts = 0;     // ground, objects and bike against bike
+  double roost = 0;        // emitting and moving roost
+  double world = 0;        // the world step and emptying the contact group
+  double ruts = 0;
+  double robots = 0;       // the auto pilots' drive
+  double bikes = 0;        // the per-bike steps
+  double gates = 0;        // timing gates, false starts, crash marks
+  double start_gates = 0;  // the start gates' fall
+  double other = 0;        // replayed bikes, demos, time trial
+  long steps = 0;
+};
+// Every following frame step adds its parts to `times`; none stops it.
+void frame_step_measure(FrameStepTimes* times);

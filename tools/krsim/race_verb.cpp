@@ -1,5 +1,6 @@
 // krsim race: a whole race with no window, through the same session set-up
 // and frame step as the game, with its standings and what it cost.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -26,6 +27,7 @@ const char kUsage[] =
     "usage: krsim race [--track NAME] [--riders N] [--kind KIND] [--laps N] [--minutes M]\n"
     "                  [--skill novice|amateur|expert] [--seed S] [--steps N] [--trace K] [--json]\n"
     "                  [--learn] [--record FILE.krdemo] [--record-audio FILE] [--csv] [--every K]\n"
+    "                  [--grid]\n"
     "\n"
     "Runs a race with no window through the game's own session set-up and frame\n"
     "step, then prints the standings and what the race cost.\n"
@@ -58,6 +60,10 @@ const char kUsage[] =
     "                 recorded alongside holds these states at the steps that\n"
     "                 are multiples of 4\n"
     "  --every K      steps of the race clock between rows (default 16)\n"
+    "  --grid         report the start: for every rider where its frame stood\n"
+    "                 3 s after the reset and at the gate drop, how far it\n"
+    "                 strayed in between, and in how many steps before the drop\n"
+    "                 it touched another bike and its start gate was touched\n"
     "\n"
     "The race ends when every rider has finished or the steps run out. Two runs\n"
     "with the same arguments give the same standings. The last line on standard\n"
@@ -79,6 +85,7 @@ struct Options {
   long every = 16;
   std::string record;
   std::string record_audio;
+  bool grid = false;
 };
 
 int parse(const std::vector<std::string>& args, Options& o, bool& help) {
@@ -129,6 +136,8 @@ int parse(const std::vector<std::string>& args, Options& o, bool& help) {
       o.csv = true;
     } else if (a.is("--every")) {
       if (!a.integer(o.every, 1, 1000000)) return 1;
+    } else if (a.is("--grid")) {
+      o.grid = true;
     } else {
       return a.unknown();
     }
@@ -269,6 +278,77 @@ void print_rows(const Session& s, long every) {
   }
 }
 
+// The start as the riders saw it: where each frame stood once the bikes had
+// landed on the grid and at the gate drop, the farthest it strayed in
+// between, and the steps before the drop in which it touched another bike
+// or its own start gate was touched.
+constexpr int kGridSettleSteps = 3 * kStepsPerSecond;
+
+struct GridWatch {
+  struct Rider {
+    int slot = 0;
+    double settled[3] = {}, at_drop[3] = {};
+    double strayed = 0;
+    int bike_touches = 0, gate_touches = 0;
+  };
+  std::vector<Rider> riders;
+  bool settled = false, dropped = false;
+  int drop_step = 0;
+
+  static void frame_of(const Bike& b, double out[3]) {
+    const dReal* p = dBodyGetPosition(b.body[kBodyFrame]);
+    for (int k = 0; k < 3; ++k) out[k] = p[k];
+  }
+
+  // After each frame step; `step` is the step just taken.
+  void after_step(const Session& s, const Track& t, int step) {
+    if (dropped) return;
+    if (riders.empty())
+      for (const RaceRider& r : s.riders) riders.push_back({r.slot});
+    if (step >= s.race.start_step) {
+      dropped = true;
+      drop_step = step;
+    }
+    const std::vector<StartSlot>& starts = t.gates.start_slots;
+    for (Rider& r : riders) {
+      const Bike* b = s.slots[r.slot].bike.get();
+      if (!b) continue;
+      if (b->crash.last_bike_contact_step == step) ++r.bike_touches;
+      if (!starts.empty()) {
+        const int statue = starts[size_t(r.slot) % starts.size()].statue;
+        if (statue >= 0 && size_t(statue) < s.statue_touched_step.size() && s.statue_touched_step[size_t(statue)] == step)
+          ++r.gate_touches;
+      }
+      double p[3];
+      frame_of(*b, p);
+      if (step + 1 == kGridSettleSteps) std::copy(p, p + 3, r.settled);
+      if (step + 1 > kGridSettleSteps) {
+        const double d = std::sqrt((p[0] - r.settled[0]) * (p[0] - r.settled[0]) +
+                                   (p[1] - r.settled[1]) * (p[1] - r.settled[1]) +
+                                   (p[2] - r.settled[2]) * (p[2] - r.settled[2]));
+        // A position that is not a number strays without end.
+        r.strayed = std::isfinite(d) ? std::max(r.strayed, d) : INFINITY;
+      }
+      if (dropped) std::copy(p, p + 3, r.at_drop);
+    }
+    if (step + 1 == kGridSettleSteps) settled = true;
+  }
+
+  void print() const {
+    if (!settled || !dropped) {
+      std::printf("grid: the race stopped before the gate drop\n");
+      return;
+    }
+    std::printf("grid: %zu riders, settled at step %d, gate drop at step %d\n", riders.size(), kGridSettleSteps,
+                drop_step);
+    for (const Rider& r : riders)
+      std::printf("grid slot %d: settled %.4f %.4f %.4f, at the drop %.4f %.4f %.4f, strayed %.4f ft, "
+                  "bike touches %d, gate touches %d\n",
+                  r.slot, r.settled[0], r.settled[1], r.settled[2], r.at_drop[0], r.at_drop[1], r.at_drop[2], r.strayed,
+                  r.bike_touches, r.gate_touches);
+  }
+};
+
 bool everyone_finished(const Session& s) {
   if (s.riders.empty()) return true;
   for (const RaceRider& r : s.riders)
@@ -326,9 +406,11 @@ int krsim_race(const std::vector<std::string>& args) {
     print_slot_row_header();
     print_rows(s, o.every);
   }
+  GridWatch grid;
   while (cost.steps < limit && !everyone_finished(s)) {
     frame_step();
     audio.step(s.watched_slot);
+    if (o.grid) grid.after_step(s, current_track(), s.race.race_step - 1);
     ++cost.steps;
     if (o.trace > 0 && cost.steps % o.trace == 0) trace_riders(s, "race");
     watch_gates(s, watch);
@@ -350,6 +432,7 @@ int krsim_race(const std::vector<std::string>& args) {
   }
   if (o.json) print_json(o, st, cost);
   else if (!o.csv) print_text(o, st, cost);
+  if (o.grid) grid.print();
   save_race_records();
   free_session();
   free_track();
