@@ -3,7 +3,7 @@
 // changes the track's lines file that the next race reads.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -27,9 +27,9 @@ std::string standings_of(const std::string& json) {
 
 std::vector<int> gates_of(const std::string& json) {
   std::vector<int> out;
-  const std::regex gates("\"gates\": ([0-9]+)");
-  for (auto it = std::sregex_iterator(json.begin(), json.end(), gates); it != std::sregex_iterator(); ++it)
-    out.push_back(std::stoi((*it)[1]));
+  const std::string key = "\"gates\": ";
+  for (size_t at = json.find(key); at != std::string::npos; at = json.find(key, at + 1))
+    out.push_back(std::atoi(json.c_str() + at + key.size()));
   return out;
 }
 
