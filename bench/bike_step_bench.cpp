@@ -23,10 +23,12 @@
 
 #include "bike/bike.h"
 #include "bike/bike_contact.h"
+#include "bike/bike_info.h"
 #include "bike/bike_step.h"
 #include "bike/contact_step.h"
 #include "bike/physics_world.h"
 #include "files/data_files.h"
+#include "shapes/shape.h"
 #include "track/terrain.h"
 
 namespace {
@@ -43,6 +45,15 @@ struct Clock {
 };
 
 double seconds_since(Clock::time_point t) { return Clock::now() - t; }
+
+// Without the generated data set the bikes would have no collision shapes
+// (no parts to meet the ground or each other) and the figures would be of
+// something else.
+bool data_set_ready(benchmark::State& state) {
+  if (shape_get(findBikeInfo("crf450(2013)")->frame_shape.c_str())) return true;
+  state.SkipWithError("no collision shapes in " KR_GAME_DIR ": build the game_data target first");
+  return false;
+}
 
 Terrain flat_ground() {
   Terrain g;
@@ -66,14 +77,15 @@ void grid_place(int k, double& x, double& z) {
 
 // The bare model: raw ODE calls only. Seven bodies with the bike's masses,
 // the six joints of the same kinds at the same anchors and with the same
-// stops, the suspension held by motors, and per step the same number of
-// contacts: one under each tyre and two between rider and frame.
+// stops, the suspension held by motors (and the axles by brake motors when
+// ours hold their brakes), and per step the same number of contacts: one
+// under each tyre and two between rider and frame.
 struct BareBike {
   dBodyID body[7];
   dJointID joint[6];
 };
 
-BareBike bare_bike(dWorldID w, const Bike& model, double x, double z) {
+BareBike bare_bike(dWorldID w, const Bike& model, double x, double z, bool brakes_held) {
   BareBike b;
   for (int k = 0; k < 7; ++k) {
     b.body[k] = dBodyCreate(w);
@@ -117,6 +129,11 @@ BareBike bare_bike(dWorldID w, const Bike& model, double x, double z) {
   dJointSetHingeParam(b.joint[4], dParamHiStop, 1e-9);
   dJointSetHingeParam(b.joint[4], dParamVel, 0);
   dJointSetHingeParam(b.joint[4], dParamFMax, 5000);
+  if (brakes_held)
+    for (int k : {0, 1}) {
+      dJointSetHingeParam(b.joint[k], dParamVel, 0);
+      dJointSetHingeParam(b.joint[k], dParamFMax, 250);
+    }
   dVector3 a, axis1, axis2;
   dJointGetHinge2Anchor(model.joint[5], a);
   dJointGetHinge2Axis1(model.joint[5], axis1);
@@ -171,6 +188,7 @@ void bare_contacts(dWorldID w, dJointGroupID group, const BareBike& b, double ri
 void BM_StandingBikes(benchmark::State& state) {
   setenv("KR_HOME", KR_GAME_DIR, 1);
   data_files_reset();
+  if (!data_set_ready(state)) return;
   const int n = int(state.range(0));
   const Terrain ground = flat_ground();
 
@@ -182,6 +200,11 @@ void BM_StandingBikes(benchmark::State& state) {
   std::vector<BikePtr> bikes;
   for (int k = 0; k < n; ++k) {
     bikes.push_back(bike_create(world, "crf450(2013)", k));
+    // Nobody balances a bike that merely stands: left alone it topples
+    // after some seconds and lies on its side, with twice the contacts of
+    // the floor. The rider's foot and both brakes hold it up, as "Dab When
+    // Stopped" of the player's setup does.
+    bikes.back()->setup.options |= kOptionAutoDab;
     double x, z;
     grid_place(k, x, z);
     bike_place(*bikes.back(), ground, x, z, 0);
@@ -220,7 +243,7 @@ void BM_StandingBikes(benchmark::State& state) {
     for (int k = 0; k < n; ++k) {
       double x, z;
       grid_place(k, x, z);
-      bare_bikes.push_back(bare_bike(bare, *model, x, z));
+      bare_bikes.push_back(bare_bike(bare, *model, x, z, true));
     }
     auto bare_frame = [&] {
       const Clock::time_point t = Clock::now();
@@ -248,6 +271,12 @@ void BM_StandingBikes(benchmark::State& state) {
       state.counters["world_us"] = 1e6 * world_time / iterations;
       state.counters["bike_step_us"] = 1e6 * bike_time / iterations;
       state.counters["contacts"] = double(contacts) / iterations;
+      // Bikes still on both wheels and upright at the end: the comparison
+      // with the floor holds only while this is all of them.
+      int standing = 0;
+      for (const BikePtr& b : bikes)
+        standing += b->wheel[0].depth > 0 && b->wheel[1].depth > 0 && dBodyGetRotation(b->body[kBodyFrame])[5] > 0.99;
+      state.counters["standing"] = standing;
     }
   }
   bikes.clear();
@@ -286,6 +315,7 @@ void copy_body(dBodyID from, dBodyID to) {
 void BM_BikeHeap(benchmark::State& state) {
   setenv("KR_HOME", KR_GAME_DIR, 1);
   data_files_reset();
+  if (!data_set_ready(state)) return;
   const int n = int(state.range(0));
   const Terrain ground = flat_ground();
   PhysicsWorld world;
@@ -343,7 +373,7 @@ void BM_BikeHeap(benchmark::State& state) {
   {
     BikePtr model = bike_create(model_world, "crf450(2013)", 0);
     for (int k = 0; k < n; ++k) {
-      bare_bikes.push_back(bare_bike(bare, *model, 0, 0));
+      bare_bikes.push_back(bare_bike(bare, *model, 0, 0, false));
       for (int b = 0; b < kBikeBodies; ++b) bare_of[bikes[size_t(k)]->body[b]] = bare_bikes.back().body[b];
     }
   }
