@@ -2,6 +2,8 @@
 // steps a frame runs, never what a step does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -31,7 +33,10 @@ void traced_step() {
   g_trace->push_back(row);
 }
 
-std::vector<std::vector<double>> race_at(double fps, int steps) {
+// The race at a frame rate from the reset until `after_drop` steps past the
+// gate drop, so that the trace covers the field riding away and not only
+// the bikes standing on the grid.
+std::vector<std::vector<double>> race_at(double fps, int after_drop) {
   std::vector<std::vector<double>> trace;
   g_trace = &trace;
   EXPECT_TRUE(physics_world_create(physics_world()));
@@ -43,6 +48,7 @@ std::vector<std::vector<double>> race_at(double fps, int steps) {
   request.track = "rabbithill";
   request.line_skill = -1;
   EXPECT_TRUE(session_setup(request));
+  const int steps = current_session().race.start_step + after_drop;
 
   ScriptedClock scripted;
   scripted.time = 1;
@@ -71,11 +77,20 @@ TEST(FrameRate, ThirtyAndOneHundredFortyFourFramesASecondRunTheSameRace) {
   setenv("KR_HOME", KR_GAME_DIR, 1);
   box.rescan();
   shape_cache_clear();
-  const auto slow = race_at(30, 1024);
-  const auto fast = race_at(144, 1024);
+  const int riding = 4 * kStepsPerSecond;
+  const auto slow = race_at(30, riding);
+  const auto fast = race_at(144, riding);
   ASSERT_EQ(slow.size(), fast.size());
   for (size_t i = 0; i < slow.size(); ++i) ASSERT_EQ(slow[i], fast[i]) << "step " << i + 1;
   ASSERT_FALSE(slow.back().empty());
+  // The field has left the grid, so the steps compared include riding.
+  const std::vector<double>& on_grid = slow[slow.size() - riding - 1];
+  const std::vector<double>& away = slow.back();
+  ASSERT_EQ(on_grid.size(), away.size());
+  double furthest = 0;
+  for (size_t k = 0; k + 2 < away.size(); k += 3)
+    furthest = std::max(furthest, std::hypot(away[k] - on_grid[k], away[k + 2] - on_grid[k + 2]));
+  EXPECT_GT(furthest, 10) << "no bike rode away from the grid";
 }
 
 }  // namespace

@@ -40,20 +40,6 @@ Moment moment_now() {
   return m;
 }
 
-// Moves the whole bike so that its front wheel stands at (x, z), a little
-// above the ground, at rest.
-void carry_to(Bike& b, double x, double z) {
-  const dReal* w = dBodyGetPosition(b.body[kBodyFrontWheel]);
-  const double dx = x - w[0], dz = z - w[2];
-  const double dy = terrain_height_at(current_track().terrain, x, z) + 1.5 - w[1];
-  for (dBodyID body : b.body) {
-    const dReal* p = dBodyGetPosition(body);
-    dBodySetPosition(body, p[0] + dx, p[1] + dy, p[2] + dz);
-    dBodySetLinearVel(body, 0, 0, 0);
-    dBodySetAngularVel(body, 0, 0, 0);
-  }
-}
-
 class DemoSeek : public SessionTest {
  protected:
   // A race of three recorded into `file`: after the gate drop slot 0 is

@@ -13,20 +13,6 @@
 
 namespace {
 
-// Carries the whole bike (every body) so that its front wheel is at (x, z),
-// standing a little above the ground.
-void carry_to(Bike& b, double x, double z) {
-  const dReal* w = dBodyGetPosition(b.body[kBodyFrontWheel]);
-  const double dx = x - w[0], dz = z - w[2];
-  const double dy = terrain_height_at(current_track().terrain, x, z) + 1.5 - w[1];
-  for (dBodyID body : b.body) {
-    const dReal* p = dBodyGetPosition(body);
-    dBodySetPosition(body, p[0] + dx, p[1] + dy, p[2] + dz);
-    dBodySetLinearVel(body, 0, 0, 0);
-    dBodySetAngularVel(body, 0, 0, 0);
-  }
-}
-
 class TimeTrial : public SessionTest {
  protected:
   // Rides race gates from..to (inclusive) by carrying the bike through

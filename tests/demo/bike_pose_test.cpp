@@ -27,9 +27,57 @@ struct Pose {
   bool crashed;
 };
 
+// The record's fields, each a little-endian number of one to three bytes:
+// a pose read back must come within one unit of each, and a difference of
+// one unit between two numbers may change every byte of them.
+struct Field {
+  const char* name;
+  int offset, bytes;
+};
+const Field kFields[] = {
+    {"frame x", 0, 3},
+    {"frame y", 3, 3},
+    {"frame z", 6, 3},
+    {"frame quaternion w", 9, 2},
+    {"frame quaternion x", 11, 2},
+    {"frame quaternion y", 13, 2},
+    {"frame quaternion z", 15, 2},
+    {"steering", 17, 1},
+    {"swingarm", 18, 1},
+    {"fork", 19, 1},
+    {"rider offset x", 20, 2},
+    {"rider offset y", 22, 2},
+    {"rider offset z", 24, 2},
+    {"rider quaternion w", 26, 2},
+    {"rider quaternion x", 28, 2},
+    {"rider quaternion y", 30, 2},
+    {"rider quaternion z", 32, 2},
+    {"front wheel", 34, 1},
+    {"rear wheel", 35, 1},
+    {"gear, dab and throttle", 36, 1},
+    {"engine rpm", 37, 2},
+};
+
+long field_value(const StateBytes& b, const Field& f) {
+  long v = 0;
+  for (int i = f.bytes - 1; i >= 0; --i) v = v * 256 + b[static_cast<size_t>(f.offset + i)];
+  return v;
+}
+
+// The fields follow each other and fill the record.
+bool fields_cover_the_record() {
+  int next = 0;
+  for (const Field& f : kFields) {
+    if (f.offset != next) return false;
+    next = f.offset + f.bytes;
+  }
+  return next == kStateRecordSize;
+}
+
 class BikePose : public BikeWorld {};
 
 TEST_F(BikePose, ARecordPosedOntoABikeReadsBackWithinOneUnit) {
+  ASSERT_TRUE(fields_cover_the_record());
   const Pose poses[] = {
       {"upright", {0, 1, 0}, 0, 0, 0, 0, 0, false},
       {"upside down", {0, 0, 1}, 3.1, 0.1, -0.2, -0.5, 1, false},
@@ -74,8 +122,8 @@ TEST_F(BikePose, ARecordPosedOntoABikeReadsBackWithinOneUnit) {
     StateRecord back = bike_state(bike);
     back.dab = true;  // the dab comes from the assist, not from the pose
     const StateBytes again = encode_state_record(back, scale);
-    for (int i = 0; i < kStateRecordSize; ++i)
-      EXPECT_LE(std::abs(again[i] - bytes[i]), 1) << p.name << ": byte " << i;
+    for (const Field& f : kFields)
+      EXPECT_LE(std::abs(field_value(again, f) - field_value(bytes, f)), 1) << p.name << ": " << f.name;
     // The joints hold what the record says.
     const StateRecord stored = decode_state_record(bytes.data(), scale);
     EXPECT_NEAR(dJointGetHingeAngle(bike.joint[kJointSteering]), stored.steering_angle, 0.01) << p.name;

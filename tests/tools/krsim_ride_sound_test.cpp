@@ -196,3 +196,33 @@ TEST(KrsimRideSound, TheSameRideRecordsTheSameSamples) {
 }
 
 }  // namespace
+
+// 'krsim race --record-audio': the field's engines heard from the first
+// rider, one stereo block a step, through the same readback driver; a file
+// that cannot be written is refused before the race runs.
+namespace {
+
+TEST(KrsimRaceSound, RecordsTheEnginesABlockAStep) {
+  TempDir dir;
+  const std::string audio = dir.file("race.raw");
+  const long steps = 400;
+  const CommandResult r = run_command("KR_HOME='" + std::string(KR_GAME_DIR) + "' '" + krsim_path() +
+                                          "' race --riders 3 --steps " + std::to_string(steps) + " --record-audio '" +
+                                          audio + "'",
+                                      dir.path);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("ODE messages: 0"), std::string::npos) << r.err;
+  const std::string raw = slurp(audio);
+  ASSERT_EQ(raw.size(), size_t(steps) * kBlock * 2) << "one stereo block a step";
+  const std::vector<uint8_t> bytes(raw.begin(), raw.end());
+  EXPECT_GT(rms(channel_of(bytes, 0)), 1) << "the engines are heard";
+
+  const CommandResult bad = run_command("KR_HOME='" + std::string(KR_GAME_DIR) + "' '" + krsim_path() +
+                                            "' race --riders 3 --steps 10 --record-audio '" + dir.path +
+                                            "/no/such/folder/race.raw'",
+                                        dir.path);
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.err.find("can't write"), std::string::npos) << bad.err;
+}
+
+}  // namespace
