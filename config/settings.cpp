@@ -46,10 +46,11 @@ const ControlDefault kControls[kControlCount] = {
 };
 
 // Keys and texts of the table's items must outlive the program; the slot and
-// history keys are made here once.
-char g_slot_keys[40][8];
-char g_slot_labels[40][8];
-char g_hist_keys[16][24];
+// history keys are made here once, in buffers that hold any int the format
+// could be handed.
+char g_slot_keys[40][sizeof "slot-2147483648"];
+char g_slot_labels[40][sizeof "Gate -2147483648"];
+char g_hist_keys[16][sizeof "server_name_hist-2147483648"];
 
 int default_slot_kind(int slot) {
   if (slot == 19) return 1;  // Gate 20: the player

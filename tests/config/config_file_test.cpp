@@ -299,6 +299,8 @@ TEST_F(ConfigTest, SettingTableNamesForOverrides) {
   EXPECT_EQ(find_setting("slot40"), nullptr);
   EXPECT_EQ(find_setting("server_name_hist16"), nullptr);
   EXPECT_STREQ(find_setting("slot19")->label, "Gate 20");
+  EXPECT_STREQ(find_setting("slot39")->label, "Gate 40");
+  EXPECT_STREQ(find_setting("slot00")->label, "Gate 1");
 }
 
 TEST_F(ConfigTest, DefaultsRestoreEveryItemInPlace) {
