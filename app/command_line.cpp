@@ -48,8 +48,9 @@ using Handler = bool (*)(CommandLineResult& r, const char* value);
 
 struct OptionRow {
   const char* name;
-  bool takes_value;
-  Handler handle;  // false: a bad argument
+  const char* value;  // what the value is, for the usage; null: takes none
+  const char* help;   // one line for the usage
+  Handler handle;     // false: a bad argument
 };
 
 CommandLine& V(CommandLineResult& r) { return r.values; }
@@ -74,40 +75,48 @@ const char kConnectPrefix[] = "kiwiridge:";
 
 // Tried in this order at each position; the first match wins.
 const OptionRow kOptions[] = {
-    {"--fugly", false, [](CommandLineResult& r, const char*) { return V(r).fugly = true; }},
-    {"--nosound", false, [](CommandLineResult& r, const char*) { return V(r).nosound = true; }},
-    {"--novertexarrays", false,
+    {"--fugly", nullptr, "flat shading and the cheapest drawing",
+     [](CommandLineResult& r, const char*) { return V(r).fugly = true; }},
+    {"--nosound", nullptr, "do not start the audio",
+     [](CommandLineResult& r, const char*) { return V(r).nosound = true; }},
+    {"--novertexarrays", nullptr, "draw without vertex arrays",
      [](CommandLineResult& r, const char*) { return V(r).novertexarrays = true; }},
-    {"--learn", false, [](CommandLineResult& r, const char*) { V(r).learn = true; return true; }},
-    {"--nolearn", false, [](CommandLineResult& r, const char*) { V(r).learn = false; return true; }},
-    {"--nommx", false, [](CommandLineResult& r, const char*) { return V(r).nommx = true; }},
-    {"--debug", false, [](CommandLineResult& r, const char*) { V(r).debug_level = 1; return true; }},
-    {"--super-debug", false,
+    {"--learn", nullptr, "robots learn lines and save them on exit",
+     [](CommandLineResult& r, const char*) { V(r).learn = true; return true; }},
+    {"--nolearn", nullptr, "robots do not learn",
+     [](CommandLineResult& r, const char*) { V(r).learn = false; return true; }},
+    {"--nommx", nullptr, "do not use MMX", [](CommandLineResult& r, const char*) { return V(r).nommx = true; }},
+    {"--debug", nullptr, "extra log lines",
+     [](CommandLineResult& r, const char*) { V(r).debug_level = 1; return true; }},
+    {"--super-debug", nullptr, "even more log lines",
      [](CommandLineResult& r, const char*) { V(r).debug_level = 2; return true; }},
-    {"--practice", false, [](CommandLineResult& r, const char*) { return V(r).practice = true; }},
-    {"--warp", false, [](CommandLineResult& r, const char*) { return V(r).warp = true; }},
-    {"--texture-detail", true,
+    {"--practice", nullptr, "every robot rides as the tester",
+     [](CommandLineResult& r, const char*) { return V(r).practice = true; }},
+    {"--warp", nullptr, "100 steps a frame; a finished race restarts with the lineup rotated",
+     [](CommandLineResult& r, const char*) { return V(r).warp = true; }},
+    {"--texture-detail", "N", "texture and ground texture detail, 0..4",
      [](CommandLineResult& r, const char* v) {
        if (!read_int_into(V(r).texture_detail, v, 0, 4)) return false;
        V(r).ground_texture_detail = V(r).texture_detail;
        return true;
      }},
-    {"--ground-texture-detail", true,
+    {"--ground-texture-detail", "N", "ground texture detail, 0..4",
      [](CommandLineResult& r, const char* v) { return read_int_into(V(r).ground_texture_detail, v, 0, 4); }},
-    {"--roostfrequency", true,
+    {"--roostfrequency", "N", "roost frequency, 0..1000",
      [](CommandLineResult& r, const char* v) { return read_int_into(V(r).roost_frequency, v, 0, 1000); }},
-    {"--erode", true, [](CommandLineResult& r, const char* v) { return read_real_into(V(r).erode, v, 0, 100); }},
-    {"--detail", true,
+    {"--erode", "X", "how much the tyres erode the ground, 0..100",
+     [](CommandLineResult& r, const char* v) { return read_real_into(V(r).erode, v, 0, 100); }},
+    {"--detail", "X", "terrain detail factor",
      [](CommandLineResult& r, const char* v) { return read_real_into(V(r).detail, v, -kNoLimit, kNoLimit); }},
-    {"--max-detail-distance", true,
+    {"--max-detail-distance", "X", "distance of full terrain detail",
      [](CommandLineResult& r, const char* v) {
        return read_real_into(V(r).max_detail_distance, v, -kNoLimit, kNoLimit);
      }},
-    {"--lod-scale", true,
+    {"--lod-scale", "X", "level-of-detail scale, 1e-6..1e6",
      [](CommandLineResult& r, const char* v) { return read_real_into(V(r).lod_scale, v, 1e-6, 1e6); }},
-    {"--lod-bias", true,
+    {"--lod-bias", "X", "level-of-detail bias",
      [](CommandLineResult& r, const char* v) { return read_real_into(V(r).lod_bias, v, -kNoLimit, kNoLimit); }},
-    {"--lock-fps", true,
+    {"--lock-fps", "X", "pace to X frames a second (0: off)",
      [](CommandLineResult& r, const char* v) {
        // 0 or below turns pacing off; a rate under one frame a second would
        // sleep for ages between frames.
@@ -116,47 +125,58 @@ const OptionRow kOptions[] = {
        V(r).lock_fps = fps <= 0 ? 0.0 : clamp(fps, 1.0, 1000.0);
        return true;
      }},
-    {"--fake-lag", true,
+    {"--fake-lag", "MS", "delay outgoing packets, 0..1000 ms",
      [](CommandLineResult& r, const char* v) {
        double ms;
        if (!scan_real(v, &ms)) return false;
        V(r).fake_lag = clamp(ms * 0.001, 0.0, 1.0);
        return true;
      }},
-    {"--fake-loss", true,
+    {"--fake-loss", "PERCENT", "drop outgoing packets, 0..100 %",
      [](CommandLineResult& r, const char* v) {
        int n;
        if (!scan_int(v, &n)) return false;
        V(r).fake_loss = clamp(n, 0, 100);
        return true;
      }},
-    {"--record-audio", true, [](CommandLineResult& r, const char* v) { V(r).record_audio = v; return true; }},
-    {"--record-video", false, [](CommandLineResult& r, const char*) { return V(r).record_video = true; }},
-    {"--rotate-lineup", true,
+    {"--record-audio", "FILE", "record the sound output into FILE",
+     [](CommandLineResult& r, const char* v) { V(r).record_audio = v; return true; }},
+    {"--record-video", nullptr, "write every frame to standard output as PPM",
+     [](CommandLineResult& r, const char*) { return V(r).record_video = true; }},
+    {"--rotate-lineup", "N", "gates the lineup moves on after each New Race",
      [](CommandLineResult& r, const char* v) { scan_int(v, &V(r).rotate_lineup); return true; }},
-    {"--editor", false, [](CommandLineResult& r, const char*) { return V(r).editor = true; }},
-    {"--hidden-pause", false,
+    {"--editor", nullptr, "enable the track editor",
+     [](CommandLineResult& r, const char*) { return V(r).editor = true; }},
+    {"--hidden-pause", nullptr, "do not draw \"Paused\"",
      [](CommandLineResult& r, const char*) { V(r).draw_paused = false; return true; }},
-    {"--hidden-hud", false, [](CommandLineResult& r, const char*) { V(r).draw_hud = false; return true; }},
-    {"--bikes", true,
+    {"--hidden-hud", nullptr, "do not draw the HUD and overlays",
+     [](CommandLineResult& r, const char*) { V(r).draw_hud = false; return true; }},
+    {"--bikes", "ANY", "does nothing any more",
      [](CommandLineResult& r, const char*) {
        r.notices.push_back("--bikes doesn't do anything anymore\n");
        return true;
      }},
-    {"--width", true,
+    {"--width", "N", "window width",
      [](CommandLineResult& r, const char* v) { read_int_into(V(r).width, v, INT_MIN, INT_MAX); return true; }},
-    {"--height", true,
+    {"--height", "N", "window height",
      [](CommandLineResult& r, const char* v) { read_int_into(V(r).height, v, INT_MIN, INT_MAX); return true; }},
-    {"--depth", true, [](CommandLineResult& r, const char* v) { V(r).colour_bits = atoi_saturated(v); return true; }},
-    {"--zdepth", true, [](CommandLineResult& r, const char* v) { V(r).depth_bits = atoi_saturated(v); return true; }},
-    {"--draw-fps", true, [](CommandLineResult& r, const char* v) { V(r).draw_fps = atoi_saturated(v); return true; }},
-    {"--draw-time", true, [](CommandLineResult& r, const char* v) { V(r).draw_time = atoi_saturated(v); return true; }},
-    {"--draw-ping", true, [](CommandLineResult& r, const char* v) { V(r).draw_ping = atoi_saturated(v); return true; }},
-    {"--draw-render-stats", true,
+    {"--depth", "N", "colour bits",
+     [](CommandLineResult& r, const char* v) { V(r).colour_bits = atoi_saturated(v); return true; }},
+    {"--zdepth", "N", "depth-buffer bits",
+     [](CommandLineResult& r, const char* v) { V(r).depth_bits = atoi_saturated(v); return true; }},
+    {"--draw-fps", "N", "frame-rate overlay",
+     [](CommandLineResult& r, const char* v) { V(r).draw_fps = atoi_saturated(v); return true; }},
+    {"--draw-time", "N", "clock overlay",
+     [](CommandLineResult& r, const char* v) { V(r).draw_time = atoi_saturated(v); return true; }},
+    {"--draw-ping", "N", "ping overlay",
+     [](CommandLineResult& r, const char* v) { V(r).draw_ping = atoi_saturated(v); return true; }},
+    {"--draw-render-stats", "N", "render statistics overlay",
      [](CommandLineResult& r, const char* v) { V(r).draw_render_stats = atoi_saturated(v); return true; }},
-    {"--accurate-skip", false, [](CommandLineResult& r, const char*) { return V(r).accurate_skip = true; }},
-    {"--track", true, [](CommandLineResult& r, const char* v) { V(r).track = v; return true; }},
-    {"--connect", true,
+    {"--accurate-skip", nullptr, "skipping a demo forward simulates every step",
+     [](CommandLineResult& r, const char*) { return V(r).accurate_skip = true; }},
+    {"--track", "NAME", "load this track folder at start",
+     [](CommandLineResult& r, const char* v) { V(r).track = v; return true; }},
+    {"--connect", "HOST", "race on this server",
      [](CommandLineResult& r, const char* v) {
        size_t n = sizeof kConnectPrefix - 1;
        if (std::strncmp(v, kConnectPrefix, n) == 0) v += n;
@@ -164,8 +184,9 @@ const OptionRow kOptions[] = {
        V(r).connect = true;
        return true;
      }},
-    {"--password", true, [](CommandLineResult& r, const char* v) { V(r).password = v; return true; }},
-    {"--chase-center", true,
+    {"--password", "TEXT", "the server's password",
+     [](CommandLineResult& r, const char* v) { V(r).password = v; return true; }},
+    {"--chase-center", "X,Y,Z", "chase camera centre in the bike's frame",
      [](CommandLineResult& r, const char* v) {
        double c[3];
        char* end = nullptr;
@@ -182,11 +203,29 @@ const OptionRow kOptions[] = {
        for (int i = 0; i < 3; ++i) V(r).chase_center[i] = c[i];
        return true;
      }},
-    {"--open-home", false, [](CommandLineResult& r, const char*) { return V(r).open_home = true; }},
-    {"--glfinish", false, [](CommandLineResult& r, const char*) { return V(r).glfinish = true; }},
-    {"--print-orientation", false,
+    {"--open-home", nullptr, "open the home folder and exit",
+     [](CommandLineResult& r, const char*) { return V(r).open_home = true; }},
+    {"--glfinish", nullptr, "call glFinish after every frame",
+     [](CommandLineResult& r, const char*) { return V(r).glfinish = true; }},
+    {"--print-orientation", nullptr, "print the camera of every rider view",
      [](CommandLineResult& r, const char*) { return V(r).print_orientation = true; }},
+    {"--help", nullptr, "print this text and exit", [](CommandLineResult& r, const char*) { return V(r).help = true; }},
 };
+
+const char kUsageHead[] =
+    "usage: kiwiridge [OPTION]... [--] [DEMO.krdemo]\n"
+    "\n"
+    "Kiwi Ridge, motocross on a simulated dirt bike. Given a demo file, the game\n"
+    "plays it on its own track. A value follows its option as the next argument\n"
+    "or after '=' (--track=gullyrun). After '--' every argument is the demo file.\n"
+    "\n";
+const char kUsageTail[] =
+    "\n"
+    "The home folder (configuration, demos, results, lastlog.txt) is \"Kiwi Ridge\"\n"
+    "in $XDG_DATA_HOME; KR_HOME names the game data's folder.\n"
+    "Exit status: 0 after a normal run, 1 after a bad argument, with no tracks or\n"
+    "without a window.\n";
+
 
 void fail(CommandLineResult& r, std::string message) {
   r.stop = true;
@@ -213,7 +252,7 @@ CommandLineResult parse_command_line(const std::vector<std::string>& args) {
         size_t n = std::strlen(row.name);
         if (arg == row.name) {
           match = &row;
-          if (row.takes_value) {
+          if (row.value) {
             if (i + 1 < args.size()) {
               value = args[++i].c_str();
             } else {
@@ -222,7 +261,7 @@ CommandLineResult parse_command_line(const std::vector<std::string>& args) {
           }
           break;
         }
-        if (row.takes_value && arg.size() > n && arg.compare(0, n, row.name) == 0 && arg[n] == '=') {
+        if (row.value && arg.size() > n && arg.compare(0, n, row.name) == 0 && arg[n] == '=') {
           match = &row;
           value = arg.c_str() + n + 1;
           break;
@@ -235,7 +274,7 @@ CommandLineResult parse_command_line(const std::vector<std::string>& args) {
           fail(r, std::string("Bad arg for ") + match->name + "\n");
           return r;
         }
-        if (r.values.open_home) {
+        if (r.values.open_home || r.values.help) {
           r.stop = true;
           r.exit_status = 0;
           return r;
@@ -255,4 +294,17 @@ CommandLineResult parse_command_line(const std::vector<std::string>& args) {
     r.values.has_file = true;
   }
   return r;
+}
+
+std::string command_line_usage() {
+  std::string text = kUsageHead;
+  for (const OptionRow& row : kOptions) {
+    std::string left = std::string("  ") + row.name;
+    if (row.value) left += std::string(" ") + row.value;
+    // Names too long for the column put their help on a line of its own.
+    const size_t column = 32;
+    left += left.size() < column ? std::string(column - left.size(), ' ') : "\n" + std::string(column, ' ');
+    text += left + row.help + "\n";
+  }
+  return text + kUsageTail;
 }

@@ -46,6 +46,7 @@ struct CommandLine {
   bool open_home = false;
   bool glfinish = false;
   bool print_orientation = false;
+  bool help = false;  // --help: print the usage and exit
   std::string file;  // the demo to play; empty: none
   bool has_file = false;
 };
@@ -55,7 +56,7 @@ struct CommandLineResult {
   // Lines for standard error that are not errors ("--bikes ...").
   std::vector<std::string> notices;
   // When set, print error to standard error and exit with exit_status
-  // (also set, with an empty error, for --open-home).
+  // (also set, with an empty error, for --open-home and --help).
   bool stop = false;
   std::string error;
   int exit_status = 0;
@@ -63,3 +64,6 @@ struct CommandLineResult {
 
 // args: the arguments after the program name.
 CommandLineResult parse_command_line(const std::vector<std::string>& args);
+// What --help prints on standard output: every option with its value and
+// a line about it.
+std::string command_line_usage();

@@ -92,6 +92,12 @@ bool prepare_window(const App& a) {
 }  // namespace
 
 int kiwiridge_main(int argc, char** argv) {
+  // --help answers before anything is looked for or created: it needs no
+  // game data, home folder or log.
+  if (parse_command_line(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc)).values.help) {
+    std::fputs(command_line_usage().c_str(), stdout);
+    return 0;
+  }
   App& a = app();
   a = App();
   // Standard input needs no binary mode here: POSIX streams never

@@ -173,4 +173,45 @@ TEST(CommandLine, OpenHomeStopsAtOnceWithStatusZero) {
   EXPECT_TRUE(r.error.empty());
 }
 
+TEST(CommandLine, HelpStopsWithStatusZeroWhereverItStandsBeforeAnError) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--help"}, {"--track", "gullyrun", "--help"}, {"--help", "--bogus"}}) {
+    CommandLineResult r = parse(args);
+    SCOPED_TRACE(args.back());
+    EXPECT_TRUE(r.stop);
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_TRUE(r.values.help);
+    EXPECT_TRUE(r.error.empty());
+  }
+  EXPECT_EQ(parse({"--bogus", "--help"}).error, "bad option '--bogus'\n") << "an error before it still counts";
+  EXPECT_EQ(parse({"--help=1"}).error, "bad option '--help=1'\n");
+  CommandLineResult file = parse({"--", "--help"});
+  EXPECT_FALSE(file.stop);
+  EXPECT_EQ(file.values.file, "--help");
+}
+
+// Every option the usage lists is one the parser knows, with a value
+// exactly when the usage shows one.
+TEST(CommandLine, TheUsageListsEveryOptionAsTheParserTakesIt) {
+  const std::string usage = command_line_usage();
+  EXPECT_EQ(usage.rfind("usage: kiwiridge ", 0), 0u);
+  int listed = 0;
+  for (size_t at = 0; (at = usage.find("\n  --", at)) != std::string::npos; ++at) {
+    const std::string line = usage.substr(at + 3, usage.find('\n', at + 1) - at - 3);
+    const std::string name = line.substr(0, line.find(' '));
+    const bool has_value = line.size() > name.size() + 1 && line[name.size() + 1] != ' ';
+    SCOPED_TRACE(name);
+    ++listed;
+    if (has_value) {
+      EXPECT_EQ(parse({name}).error, "Bad arg for " + name + "\n") << "a value option standing last lacks it";
+    } else {
+      EXPECT_EQ(parse({name + "=1"}).error, "bad option '" + name + "=1'\n") << "a flag takes no value";
+      EXPECT_TRUE(parse({name}).error.empty());
+    }
+  }
+  EXPECT_GT(listed, 40) << "the options were found in the text";
+  for (const char* shown : {"\n  --texture-detail N ", "\n  --chase-center X,Y,Z ", "\n  --help "})
+    EXPECT_NE(usage.find(shown), std::string::npos) << shown;
+}
+
 }  // namespace

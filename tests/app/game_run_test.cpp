@@ -26,7 +26,7 @@ constexpr int kPatienceSeconds = 20;
 
 struct Game {
   pid_t pid = -1;
-  std::string stderr_path;
+  std::string stderr_path, stdout_path;
   bool ended = false;
   int status = 0;
 };
@@ -54,6 +54,7 @@ Game start_game(const TempDir& scratch, const std::vector<std::string>& args,
 
   Game g;
   g.stderr_path = scratch.file("stderr.txt");
+  g.stdout_path = scratch.file("stdout.txt");
   std::string program = KR_GAME_DIR "/kiwiridge";
   std::vector<char*> argv{program.data()};
   std::vector<std::string> arg_copy = args;
@@ -66,9 +67,10 @@ Game start_game(const TempDir& scratch, const std::vector<std::string>& args,
   g.pid = fork();
   if (g.pid == 0) {
     int err = open(g.stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int out = open(g.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int null = open("/dev/null", O_RDWR);
     dup2(err, 2);
-    dup2(null, 1);
+    dup2(out, 1);
     dup2(null, 0);
     execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
@@ -103,6 +105,24 @@ TEST(GameRun, WithoutGameDataSaysSoAndExitsZero) {
                        "SDL_AUDIODRIVER=dummy"});
   EXPECT_EQ(finish(g), 0);
   EXPECT_NE(slurp(g.stderr_path).find("Can't find game data"), std::string::npos) << slurp(g.stderr_path);
+}
+
+// With or without game data, --help prints the usage on standard output
+// and exits 0 before making a home folder.
+TEST(GameRun, HelpPrintsTheUsageAndExitsZero) {
+  for (const char* data : {KR_GAME_DIR, ""}) {
+    TempDir scratch, xdg, empty_data;
+    SCOPED_TRACE(data[0] ? "with game data" : "without");
+    Game g = start_game(scratch, {"--help"},
+                        {std::string("KR_HOME=") + (data[0] ? data : empty_data.path.c_str()),
+                         "XDG_DATA_HOME=" + xdg.path, "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"});
+    EXPECT_EQ(finish(g), 0);
+    const std::string out = slurp(g.stdout_path);
+    EXPECT_EQ(out.rfind("usage: kiwiridge ", 0), 0u) << out;
+    EXPECT_NE(out.find("\n  --track NAME "), std::string::npos) << out;
+    EXPECT_EQ(slurp(g.stderr_path), "");
+    EXPECT_FALSE(file_exists(xdg.path + "/Kiwi Ridge/lastlog.txt"));
+  }
 }
 
 TEST(GameRun, MissingTrailingValueIsABadArgument) {

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -26,10 +27,26 @@ bool DataSet::write(const std::string& relative, const std::string& content) con
   return true;
 }
 
+namespace {
+
+const char kUsage[] =
+    "usage: kr_datagen OUTPUT_FOLDER\n"
+    "\n"
+    "Generates the game's data set (zzzz.saf and the track folders) into\n"
+    "OUTPUT_FOLDER; files that would not change are left alone.\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: kr_datagen OUTPUT_FOLDER\n");
-    return 2;
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  // An option is no folder to fill with a data set.
+  if (argc != 2 || argv[1][0] == '-') {
+    if (argc >= 2 && argv[1][0] == '-') std::fprintf(stderr, "kr_datagen: unknown option '%s'\n", argv[1]);
+    std::fputs(kUsage, stderr);
+    return 1;
   }
   DataSet ds;
   ds.dir = argv[1];

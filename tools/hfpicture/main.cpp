@@ -14,9 +14,17 @@
 
 namespace {
 
+const char kUsage[] =
+    "usage: kr_hfpicture [--game DIR] TRACK OUTPUT.png [PIXELS_PER_SAMPLE]\n"
+    "\n"
+    "Draws the track's ground as a PNG picture: each pixel the tile texture\n"
+    "under it, lit by the track's shading; PIXELS_PER_SAMPLE 1..8 (default 2).\n"
+    "--game DIR reads the game data from DIR.\n";
+
+// A bad command line: the usage on standard error, status 1.
 int usage() {
-  std::fprintf(stderr, "usage: kr_hfpicture [--game DIR] TRACK OUTPUT.png [PIXELS_PER_SAMPLE]\n");
-  return 2;
+  std::fputs(kUsage, stderr);
+  return 1;
 }
 
 // The texel of a tile's picture at world (x, z), inside the picture's margin.
@@ -39,12 +47,17 @@ void tile_texel(const Terrain& t, float x, float z, uint8_t out[3]) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   int a = 1;
   if (a + 1 < argc && std::strcmp(argv[a], "--game") == 0) {
     setenv("KR_HOME", argv[a + 1], 1);
     a += 2;
   }
-  if (argc - a < 2 || argc - a > 3) return usage();
+  if (a < argc && argv[a][0] == '-') std::fprintf(stderr, "kr_hfpicture: unknown option '%s'\n", argv[a]);
+  if (argc - a < 2 || argc - a > 3 || argv[a][0] == '-') return usage();
   const std::string track = argv[a];
   const char* output = argv[a + 1];
   const int scale = argc - a == 3 ? std::atoi(argv[a + 2]) : 2;

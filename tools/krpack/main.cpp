@@ -32,9 +32,18 @@ bool write_file(const fs::path& p, const std::string& data) {
   return !out.fail();
 }
 
+const char kUsage[] =
+    "usage: krpack pack ARCHIVE.saf FOLDER\n"
+    "       krpack scram FILE [OUT]\n"
+    "\n"
+    "pack: every file below FOLDER into one .saf archive, named by its path\n"
+    "relative to FOLDER. scram: FILE enciphered as the game reads \".scram\"\n"
+    "files, into OUT (default FILE.scram).\n";
+
+// A bad command line: the usage on standard error, status 1.
 int usage() {
-  std::fprintf(stderr, "usage: krpack pack ARCHIVE.saf FOLDER\n       krpack scram FILE [OUT]\n");
-  return 2;
+  std::fputs(kUsage, stderr);
+  return 1;
 }
 
 int pack(const char* archive, const char* folder) {
@@ -82,6 +91,11 @@ int scram(const char* in, const char* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (argc >= 2 && argv[1][0] == '-') std::fprintf(stderr, "krpack: unknown option '%s'\n", argv[1]);
   if (argc >= 2 && std::strcmp(argv[1], "pack") == 0 && argc == 4) return pack(argv[2], argv[3]);
   if (argc >= 2 && std::strcmp(argv[1], "scram") == 0 && (argc == 3 || argc == 4))
     return scram(argv[2], argc == 4 ? argv[3] : nullptr);
