@@ -1,7 +1,10 @@
 #include "app/loop_parts.h"
 
+#include <algorithm>
+
 #include "app/configured_settings.h"
 #include "app/screenshots.h"
+#include "app/session_requests.h"
 #include "config/binding_capture.h"
 #include "core/cameras.h"
 #include "core/frame_step.h"
@@ -11,6 +14,7 @@
 #include "demo/demo.h"
 #include "editor/editor.h"
 #include "net/client.h"
+#include "platform/log.h"
 #include "platform/messages.h"
 #include "render/render.h"
 #include "track/track.h"
@@ -61,6 +65,21 @@ void track_step(const double* sums) {
   track_camera_step(cameras(), current_track(), watched_target(), app().loop.paused, sums, field_of_view_setting());
 }
 
+// Unattended races leave a line each: who won and in what time.
+void log_race_winner() {
+  const Session& s = current_session();
+  if (s.race.standings.empty()) return;
+  const StandingsEntry& leader = s.race.standings[0];
+  const int steps = std::max(leader.last_gate_step - s.race.start_step, 0);
+  tarn_log("Race over: number %s first after %.3f s; the next race with the lineup rotated\n",
+           s.slots[leader.slot].number.c_str(), steps * kStep);
+}
+
+int warp_to_next_race() {
+  log_race_winner();
+  rotate_lineup_and_restart(slot_table(), warp_request(app().options));
+  return current_session().watched_slot;
+}
 
 }  // namespace
 
@@ -79,7 +98,7 @@ const LoopParts& game_loop_parts() {
       .time_trial_running = time_trial_running,
       .restart_time_trial = restart_time_trial,
       .leader_finished = leader_finished,
-      .rotate_lineup = rotate_lineup_and_restart,
+      .rotate_lineup = warp_to_next_race,
       .neighbour_slot = neighbour_in_race_order,
       .orbit_camera_step = orbit_step,
       .track_camera_step = track_step,
@@ -129,7 +148,7 @@ LoopParts idle_loop_parts() {
       .time_trial_running = [] { return false; },
       .restart_time_trial = [] {},
       .leader_finished = [] { return false; },
-      .rotate_lineup = [] {},
+      .rotate_lineup = [] { return 0; },
       .neighbour_slot = [](int slot, int) { return slot; },
       .orbit_camera_step = [](const double*) {},
       .track_camera_step = [](const double*) {},

@@ -27,7 +27,9 @@ struct LoopParts {
   bool (*time_trial_running)();
   void (*restart_time_trial)();
   bool (*leader_finished)();
-  void (*rotate_lineup)();
+  // --warp: sets up the next race with the lineup rotated; returns the slot
+  // the new session watches.
+  int (*rotate_lineup)();
   // The slot of the previous (-1) or next (+1) bike in the race order,
   // clamped at the ends.
   int (*neighbour_slot)(int slot, int direction);

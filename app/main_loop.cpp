@@ -148,7 +148,8 @@ void run_frame(App& a, LoopContext& context) {
 
   while (loop.simulated_time < loop.target_time && !quit_requested()) run_one_step(a, context);
 
-  if (a.options.warp && parts.track_loaded() && parts.leader_finished()) parts.rotate_lineup();
+  // The new race may watch another slot: the riders moved one place on.
+  if (a.options.warp && parts.track_loaded() && parts.leader_finished()) loop.watched_slot = parts.rotate_lineup();
   if (loop.view != TitleView) {
     parts.terrain_update(kTerrainWorkBudget);
     if (loop.game_clock > loop.message_expiry && parts.hide_oldest_message()) {

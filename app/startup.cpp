@@ -9,6 +9,7 @@
 #include "app/data_digests.h"
 #include "app/kiwiridge.h"
 #include "app/main_loop.h"
+#include "app/session_requests.h"
 #include "app/shutdown.h"
 #include "app/track_list.h"
 #include "bike/physics_world.h"
@@ -37,7 +38,6 @@ constexpr int kDrawablePolls = 162;
 constexpr double kDrawablePollSeconds = 1.0 / 16;
 constexpr int kRecordingRate = 88320;
 constexpr int kRecordingBlock = static_cast<int>(kStep * kRecordingRate);  // 690 samples a step
-constexpr int kStartLaps = 1000;
 
 // Points the log at "lastlog.txt" in the home folder, creating the folder.
 void open_log() {
@@ -176,18 +176,7 @@ int kiwiridge_main(int argc, char** argv) {
     }
     empty_slots(!o.has_file);
     if (!track_to_load.empty()) {
-      SessionRequest request;
-      request.table = &slot_table();
-      request.track = track_to_load;
-      request.play_demo = o.has_file;
-      request.time_limit_steps = 0;
-      request.laps = kStartLaps;
-      request.line_skill = robot_skill_setting();
-      request.learn = o.learn.value_or(false);
-      request.practice = o.practice;
-      request.erosion = static_cast<int>(o.erode.value_or(0));
-      request.roost_density = graphics_params().roost_frequency;
-      session_setup(request);
+      session_setup(start_up_request(o, track_to_load, o.has_file));
       a.loop.watched_slot = current_session().watched_slot;
     }
     if (o.connect) connect_to_server(o.server.c_str(), o.password.c_str());

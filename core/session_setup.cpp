@@ -33,10 +33,6 @@ namespace {
 constexpr int kTimeTrialClock = 300 * kStepsPerSecond;
 constexpr int kPlanTypeCount = 4;
 
-SessionRequest g_last_request;
-SlotKinds g_last_table{};
-bool g_last_had_table = false;
-
 void progress(const char* text) { show_message("%s", text); }
 
 void destroy_bikes(Session& s) {
@@ -192,9 +188,6 @@ void log_memory_range() {
 bool session_setup(const SessionRequest& r) {
   Session& s = current_session();
   tarn_log("\x13NOFLUSH");
-  g_last_request = r;
-  g_last_had_table = r.table != nullptr;
-  if (r.table) g_last_table = *r.table;
   progress("Resetting...");
 
   // The roster order and the gate drop come from the generator seeded with
@@ -206,6 +199,9 @@ bool session_setup(const SessionRequest& r) {
   progress("Remembering lines...");
   if (track_loaded() && s.learn && s.line_skill >= 0) save_lines(s.lines, current_track().folder, s.line_skill);
   finish_session_demos(s);
+  // A demo opened for this session stays; one left from an earlier session
+  // (a replay that a --warp race follows) would go on feeding the rings.
+  if (!r.play_demo) close_demo(demo_player());
   clear_all_history(demo_history());
   progress("Cleaning up...");
   destroy_bikes(s);
@@ -304,18 +300,16 @@ void free_track() {
   t.folder.clear();
 }
 
-void rotate_lineup_and_restart() {
-  if (!g_last_had_table) {
-    session_setup(g_last_request);
-    return;
-  }
-  // Everyone on the grid moves one place back; the last comes to the front.
-  int last = kSlotCount - 1;
-  while (last > 0 && g_last_table[last] == EmptySlot) --last;
-  std::rotate(g_last_table.begin(), g_last_table.begin() + last, g_last_table.begin() + last + 1);
-  SessionRequest r = g_last_request;
-  r.table = &g_last_table;
-  session_setup(r);
+SlotKinds rotated_lineup(const SlotKinds& kinds) {
+  SlotKinds next;
+  for (int slot = 0; slot < kSlotCount; ++slot) next[(slot + 1) % kSlotCount] = kinds[slot];
+  return next;
+}
+
+bool rotate_lineup_and_restart(SlotKinds& table, SessionRequest request) {
+  table = rotated_lineup(table);
+  request.table = &table;
+  return session_setup(request);
 }
 
 void save_race_records() {

@@ -34,8 +34,14 @@ void restart_time_trial();
 void free_session();
 // Releases the loaded track and the lines that belong to it.
 void free_track();
-// --warp: the next race with the lineup rotated by one.
-void rotate_lineup_and_restart();
+// The lineup one place on: every slot's kind moves to the next slot, the
+// last slot's to slot 0. Riders thus start one grid place further back
+// each race, round the whole grid.
+SlotKinds rotated_lineup(const SlotKinds& kinds);
+// --warp after a finished race: rotates the table in place and sets up the
+// next race with it (the request's own table is not used). False when the
+// track does not load.
+bool rotate_lineup_and_restart(SlotKinds& table, SessionRequest request);
 
 // The memory the process may use, as a log line (nothing is locked).
 void log_memory_range();

@@ -21,6 +21,10 @@ struct World {
   bool live = true;
   int frame_steps = 0;
   std::vector<double> throttles;
+  // --warp: the leader's finish, and the restarts it caused with the slot
+  // each new race watched.
+  bool leader_finished = false;
+  std::vector<int> restarts;
 };
 World* world;
 
@@ -45,6 +49,12 @@ struct MainLoopFixture : ::testing::Test {
     parts.slot_is_live = [](int) { return world->live; };
     parts.frame_step = [] { world->frame_steps++; };
     parts.set_rider_input = [](int, const RiderInput& in) { world->throttles.push_back(in.throttle); };
+    parts.leader_finished = [] { return world->leader_finished; };
+    parts.rotate_lineup = [] {
+      world->leader_finished = false;
+      world->restarts.push_back(world->frame_steps);
+      return 7;  // the rotated lineup watches another slot
+    };
     a = App();
     a.loop.menu = -1;
     a.loop.view = RiderView;
@@ -131,6 +141,30 @@ TEST_F(MainLoopFixture, TheFrameRateDoesNotChangeHowMuchIsSimulated) {
     SetUp();
     while (scripted.time < 3.0 - 1e-9) frame(1.0 / fps);
     EXPECT_NEAR(w.frame_steps, 256, 1) << fps << " frames a second";
+  }
+}
+
+TEST_F(MainLoopFixture, WarpRunsAHundredStepsAFrameAndRestartsAFinishedRaceRotated) {
+  a.options.warp = true;
+  a.loop.watched_slot = 6;
+  frame(kStep);
+  EXPECT_EQ(w.frame_steps, 100) << "whatever time the frame took";
+  EXPECT_TRUE(w.restarts.empty()) << "nobody has finished";
+  w.leader_finished = true;
+  frame(kStep);
+  EXPECT_EQ(w.restarts, std::vector<int>{200}) << "once, after the frame's steps";
+  EXPECT_EQ(a.loop.watched_slot, 7) << "the loop watches the slot the new race watches";
+  frame(kStep);
+  EXPECT_EQ(w.restarts.size(), 1u);
+
+  // Without --warp, or without a track, a finished race stays as it is.
+  for (bool warp : {false, true}) {
+    SetUp();
+    a.options.warp = warp;
+    w.track = !warp;  // warp on, but no track
+    w.leader_finished = true;
+    frame(kStep);
+    EXPECT_TRUE(w.restarts.empty()) << warp;
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <random>
 
 #include "tests/core/session_fixture.h"
 
@@ -94,6 +95,59 @@ TEST_F(SessionSetup, BikesStandInTheirGridPlacesOnTheGround) {
   const SessionSlot& back = s.slots[45 - 1];
   const StartSlot& start = t.gates.start_slots[4];
   EXPECT_NEAR(std::hypot(back.grid.x - start.position[0], back.grid.z - start.position[2]), 10.625, 1e-3);
+}
+
+TEST(Lineup, RotatingMovesEverySlotKindOnePlaceOnRoundTheWholeGrid) {
+  std::mt19937 random(7);
+  for (int trial = 0; trial < 20; ++trial) {
+    SlotKinds kinds;
+    for (int& k : kinds) k = static_cast<int>(random() % 6);
+    const SlotKinds next = rotated_lineup(kinds);
+    for (int slot = 0; slot < kSlotCount; ++slot) ASSERT_EQ(next[(slot + 1) % kSlotCount], kinds[slot]) << slot;
+    SlotKinds round = kinds;
+    for (int i = 0; i < kSlotCount; ++i) round = rotated_lineup(round);
+    EXPECT_EQ(round, kinds) << "a full turn of the grid";
+  }
+}
+
+TEST_F(SessionSetup, AWarpRestartRacesTheRotatedLineupWithTheRequestGiven) {
+  for (int& k : kinds) k = EmptySlot;
+  kinds[0] = RobotSlot;
+  kinds[1] = HumanSlot;
+  kinds[kSlotCount - 1] = TwoStrokeRobotSlot;
+  request.table = &kinds;
+  request.track = "rabbithill";
+  request.line_skill = -1;
+  ASSERT_TRUE(session_setup(request));
+  run(100);
+  const float* ground = current_track().terrain.heights.data();
+
+  SessionRequest next = request;
+  next.table = nullptr;  // the rotated table is used, not this
+  next.laps = 2;
+  ASSERT_TRUE(rotate_lineup_and_restart(kinds, next));
+  EXPECT_EQ(kinds[0], TwoStrokeRobotSlot) << "the last slot's kind comes round to the first";
+  EXPECT_EQ(kinds[1], RobotSlot);
+  EXPECT_EQ(kinds[2], HumanSlot);
+  EXPECT_EQ(kinds[kSlotCount - 1], EmptySlot);
+
+  const Session& s = current_session();
+  const Track& t = current_track();
+  EXPECT_EQ(t.terrain.heights.data(), ground) << "the same track is not loaded again";
+  EXPECT_FALSE(s.time_trial);
+  EXPECT_EQ(s.race.race_step, 0);
+  EXPECT_EQ(s.race.total_laps, 2);
+  for (int slot : {0, 1, 2}) {
+    ASSERT_TRUE(s.slots[slot].bike) << slot;
+    const GridPlace want = grid_place(slot, t.gates.start_slots, t.terrain.world_size);
+    EXPECT_DOUBLE_EQ(s.slots[slot].grid.x, want.x) << "each rider one grid place further back";
+    EXPECT_DOUBLE_EQ(s.slots[slot].grid.z, want.z);
+  }
+  EXPECT_FALSE(s.slots[kSlotCount - 1].bike);
+  EXPECT_NE(s.slots[0].model.find("125"), std::string::npos) << s.slots[0].model;
+  EXPECT_EQ(s.slots[1].source, RobotSource);
+  EXPECT_EQ(s.slots[2].source, LocalPlayerSource);
+  EXPECT_EQ(s.watched_slot, 2) << "the player is watched where he now stands";
 }
 
 }  // namespace

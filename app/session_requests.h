@@ -1,0 +1,14 @@
+// The session set-ups the game starts by itself: the first race at
+// start-up and, with --warp, each race after a finished one.
+#pragma once
+#include <string>
+
+#include "app/command_line.h"
+#include "core/session_setup.h"
+
+// At start-up: the slot table as it stands, no recording, no time limit,
+// 1000 laps; the demo given on the command line is played when asked.
+SessionRequest start_up_request(const CommandLine& options, const std::string& track, bool play_demo);
+// After a finished race with --warp: the selected track with the Record
+// Demo, Minutes, Laps and Robot Skill settings.
+SessionRequest warp_request(const CommandLine& options);
