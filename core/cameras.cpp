@@ -77,6 +77,11 @@ void cameras_use_track(Cameras& c, const Track& track) {
   if (c.current >= static_cast<int>(c.track.size())) c.current = c.track.empty() ? -1 : 0;
 }
 
+void place_free_camera_above(Cameras& c, const double bike_position[3]) {
+  for (int i = 0; i < 3; ++i) c.free_camera.position[i] = bike_position[i];
+  c.free_camera.position[1] += kFreeCameraLift;
+}
+
 void orbit_camera_step(OrbitState& orbit, const double sums[kActionCount]) {
   orbit.angle = wrap(orbit.angle + sums[SteerAction] * kPi / 512);
   if (sums[ThrottleAction] > 0.5) orbit.distance = std::max(orbit.distance - 1.0 / 64, 0.25);

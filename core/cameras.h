@@ -47,6 +47,11 @@ struct Cameras {
 Cameras& cameras();
 // Takes the track's camera places for a new track.
 void cameras_use_track(Cameras& c, const Track& track);
+// A new session starts the free camera this high above the watched bike.
+constexpr double kFreeCameraLift = 5;
+// Puts the free camera kFreeCameraLift above a bike's main body; where it
+// looks is kept.
+void place_free_camera_above(Cameras& c, const double bike_position[3]);
 int track_camera_count();
 
 // Per step while the player watches: the controls move the orbit.

@@ -10,6 +10,7 @@
 #include "bike/bike.h"
 #include "bike/presence.h"
 #include "config/bike_models.h"
+#include "core/cameras.h"
 #include "core/robots.h"
 #include "core/session.h"
 #include "robot/drive.h"
@@ -256,6 +257,11 @@ bool session_setup(const SessionRequest& r) {
   update_standings(s.race, track.gates, s.riders);
   if (!slot_has_bike(s.watched_slot) && !s.race.standings.empty()) s.watched_slot = s.race.standings[0].slot;
   if (PhysicsWorld& w = physics_world(); w.contacts) dJointGroupEmpty(w.contacts);
+  if (const Bike* watched = slot_bike(s.watched_slot)) {
+    const dReal* p = dBodyGetPosition(watched->body[kBodyFrame]);
+    const double position[3] = {p[0], p[1], p[2]};
+    place_free_camera_above(cameras(), position);
+  }
 
   log_memory_range();
   tarn_log("\x13" "FLUSH");

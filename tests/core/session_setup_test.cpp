@@ -6,6 +6,7 @@
 #include <cstring>
 #include <random>
 
+#include "core/cameras.h"
 #include "tests/core/session_fixture.h"
 
 namespace {
@@ -95,6 +96,42 @@ TEST_F(SessionSetup, BikesStandInTheirGridPlacesOnTheGround) {
   const SessionSlot& back = s.slots[45 - 1];
   const StartSlot& start = t.gates.start_slots[4];
   EXPECT_NEAR(std::hypot(back.grid.x - start.position[0], back.grid.z - start.position[2]), 10.625, 1e-3);
+}
+
+// The free camera starts each session 5 ft above the watched bike's frame,
+// looking where it looked; in a race, a time trial (after the bike was put
+// at the gate before the lap line) and when the watched slot is not the
+// first.
+TEST_F(SessionSetup, TheFreeCameraStartsFiveFeetAboveTheWatchedBike) {
+  struct Case {
+    const char* what;
+    int robot_slot, human_slot;  // -1: none
+    bool time_trial;
+  } cases[] = {{"robots", 0, -1, false}, {"a player behind a robot", 0, 3, false}, {"time trial", -1, -1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int& k : kinds) k = EmptySlot;
+    if (c.robot_slot >= 0) kinds[c.robot_slot] = RobotSlot;
+    if (c.human_slot >= 0) kinds[c.human_slot] = HumanSlot;
+    request.table = c.time_trial ? nullptr : &kinds;
+    request.track = "rabbithill";
+    request.line_skill = -1;
+    CameraRecord& free_camera = cameras().free_camera;
+    free_camera.position[0] = free_camera.position[1] = free_camera.position[2] = -1000;
+    free_camera.yaw = 0.5;
+    free_camera.pitch = -0.25;
+    ASSERT_TRUE(session_setup(request));
+    const Session& s = current_session();
+    EXPECT_EQ(s.watched_slot, c.human_slot >= 0 ? c.human_slot : 0);
+    const Bike* watched = slot_bike(s.watched_slot);
+    ASSERT_TRUE(watched);
+    const dReal* p = dBodyGetPosition(watched->body[kBodyFrame]);
+    EXPECT_DOUBLE_EQ(free_camera.position[0], p[0]);
+    EXPECT_DOUBLE_EQ(free_camera.position[1], p[1] + 5);
+    EXPECT_DOUBLE_EQ(free_camera.position[2], p[2]);
+    EXPECT_EQ(free_camera.yaw, 0.5);
+    EXPECT_EQ(free_camera.pitch, -0.25);
+  }
 }
 
 TEST(Lineup, RotatingMovesEverySlotKindOnePlaceOnRoundTheWholeGrid) {
