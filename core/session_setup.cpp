@@ -151,6 +151,7 @@ bool choose_track(Session& s, const SessionRequest& r) {
   t.folder = folder;
   if (!track_load(t)) return false;
   s.lowest_height = t.terrain.hmin;
+  cameras_use_track(cameras(), t);
   return true;
 }
 

@@ -134,6 +134,25 @@ TEST_F(SessionSetup, TheFreeCameraStartsFiveFeetAboveTheWatchedBike) {
   }
 }
 
+// A track that loads brings its trackside cameras; the next track's
+// replace them.
+TEST_F(SessionSetup, TheLoadedTracksCamerasAreTheTrackCameras) {
+  for (const char* name : {"rabbithill", "gullyrun"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(race(1, RobotSlot, name));
+    const std::vector<TracksideCamera>& placed = current_track().cameras.cameras;
+    const std::vector<CameraRecord>& used = cameras().track;
+    ASSERT_FALSE(placed.empty());
+    ASSERT_EQ(used.size(), placed.size());
+    for (size_t i = 0; i < placed.size(); ++i) {
+      EXPECT_EQ(used[i].position[0], placed[i].position[0]) << i;
+      EXPECT_EQ(used[i].position[2], placed[i].position[2]) << i;
+      EXPECT_EQ(used[i].framing, placed[i].autofovsize) << i;
+    }
+    EXPECT_EQ(track_camera_count(), static_cast<int>(placed.size()));
+  }
+}
+
 TEST(Lineup, RotatingMovesEverySlotKindOnePlaceOnRoundTheWholeGrid) {
   std::mt19937 random(7);
   for (int trial = 0; trial < 20; ++trial) {
