@@ -10,6 +10,7 @@
 #include "demo/demo.h"
 #include "demo/demo_files.h"
 #include "demo/history_pose.h"
+#include "platform/log.h"
 #include "platform/messages.h"
 #include "race/gate_crossing.h"
 #include "race/standings.h"
@@ -70,9 +71,16 @@ void start_session_recording(Session& s, int demo_backups, const std::string& fi
 void take_demo_race(Session& s) {
   const DemoPlayer& p = demo_player();
   if (!demo_playing(p)) return;
-  s.race.time_limit_steps = p.header.time_limit_steps;
-  s.race.extra_laps = p.header.extra_laps;
-  s.race.start_step = p.header.start_step;
+  // The replay races the recorded length: its lap limit and half-race mark
+  // follow from the demo's time limit and laps, as the recorded race's did.
+  // A header without a length (old files may lack the laps) leaves the
+  // set-up's own.
+  const DemoHeader& h = p.header;
+  if (h.time_limit_steps > 0 || h.extra_laps > 0) {
+    race_reset(s.race, h.time_limit_steps, h.extra_laps, h.start_step);
+  } else {
+    s.race.start_step = h.start_step;
+  }
 }
 
 void place_demo_riders(Session& s) {
@@ -96,6 +104,8 @@ void place_demo_riders(Session& s) {
     set_demo_rider_slot(p, static_cast<int>(rider), i);
     ++rider;
   }
+  tarn_log("Playing demo \"%s\" on %s: %zu of %zu riders\n", p.file_name.c_str(), p.header.track.c_str(), rider,
+           riders.size());
 }
 
 void pose_replayed_bikes(Session& s, const Track& track) {

@@ -69,6 +69,50 @@ TEST_F(SessionDemo, AReplayPosesEveryRecordedBikeWhereTheLiveRaceHadIt) {
   EXPECT_GE(compared, 140);
 }
 
+// A replay races the length the recorded race had, whatever the set-up that
+// plays it asked for (the game asks for 1000 laps): its last lap finishes
+// the replayed riders, a timed race stays open until its time. A demo
+// that holds no length (0 laps, no time) keeps the set-up's.
+TEST_F(SessionDemo, AReplayRacesTheRecordedLength) {
+  const struct {
+    int time_limit_steps, laps;
+    int total_laps, halfway_lap;
+    int extra_laps;  // as the replay shows it
+  } cases[] = {{0, 2, 2, 1, 2},
+               {0, 3, 3, 2, 3},
+               {60 * kStepsPerSecond, 1, kOpenLaps, kOpenLaps, 1},
+               {0, 0, 1000, 500, 1000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.laps);
+    const std::string file = box.root.file("race.krdemo");
+    request = SessionRequest();
+    request.record_demo = true;
+    request.demo_file = file;
+    request.time_limit_steps = c.time_limit_steps;
+    request.laps = c.laps;
+    ASSERT_TRUE(race(3));
+    const int start = current_session().race.start_step;
+    run(20);
+    free_session();
+
+    std::string track;
+    ASSERT_TRUE(open_demo_for_playback(file.c_str(), &track));
+    current_session().race.race_step = 777;  // another gate drop unless the demo's is taken
+    request = SessionRequest();
+    request.play_demo = true;
+    request.laps = 1000;
+    ASSERT_TRUE(race(0));
+    const RaceRecord& r = current_session().race;
+    EXPECT_EQ(r.time_limit_steps, c.time_limit_steps);
+    EXPECT_EQ(r.extra_laps, c.extra_laps);
+    EXPECT_EQ(r.total_laps, c.total_laps);
+    EXPECT_EQ(r.halfway_lap, c.halfway_lap);
+    EXPECT_EQ(r.start_step, start);
+    EXPECT_EQ(r.race_step, 0);
+    free_session();
+  }
+}
+
 // Every body of every bike in the session is where a number can be.
 bool all_finite() {
   for (const SessionSlot& slot : current_session().slots) {
