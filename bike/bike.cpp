@@ -308,6 +308,17 @@ bool bike_place(Bike& bike, const Terrain& ground, double x, double z, double he
   }
 }
 
+bool bike_state_finite(const Bike& bike) {
+  for (dBodyID b : bike.body) {
+    const dReal* vectors[4] = {dBodyGetPosition(b), dBodyGetQuaternion(b), dBodyGetLinearVel(b),
+                               dBodyGetAngularVel(b)};
+    for (int v = 0; v < 4; ++v)
+      for (int k = 0; k < (v == 1 ? 4 : 3); ++k)
+        if (!std::isfinite(vectors[v][k])) return false;
+  }
+  return true;
+}
+
 double bike_mass_sum(const Bike& bike) {
   double sum = 0;
   for (dBodyID b : bike.body) {

@@ -192,6 +192,11 @@ constexpr int kMaxPlacementRaises = 400;  // 100 ft in steps of 0.25 ft
 // kMaxPlacementRaises raises (it is left at the last height).
 bool bike_place(Bike& bike, const Terrain& ground, double x, double z, double heading);
 
+// Every body's position, orientation and velocities are numbers. One NaN
+// spreads through the physics library to every bike, so a runner that meets
+// it stops and says so.
+bool bike_state_finite(const Bike& bike);
+
 // The total mass of the seven bodies in slugs.
 double bike_mass_sum(const Bike& bike);
 // Moves rider mass between the frame and the rider mass body: the rider

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "bike/bike_info.h"
@@ -286,6 +287,41 @@ TEST_F(BikeBodies, AMissingShapeLeavesThatPartWithoutCollision) {
 TEST_F(BikeBodies, UnknownNamesGetTheSubstituteRow) {
   EXPECT_EQ(make("no such bike").info.name, "kx250f(2013)");
   EXPECT_EQ(make("my 125 special").info.name, "cr125");
+}
+
+// The check a runner stops on: any position or velocity component of any
+// body that is not a number, or infinite, is found. (An orientation cannot
+// be given a NaN from outside: the physics library normalises it and stops
+// the program.)
+TEST_F(BikeBodies, TheStateCheckFindsANonNumberInAnyBodysPositionOrVelocity) {
+  Bike& b = standing();
+  step(8);
+  ASSERT_TRUE(bike_state_finite(b));
+  using Setter = void (*)(dBodyID, dReal, dReal, dReal);
+  using Getter = const dReal* (*)(dBodyID);
+  const struct {
+    const char* what;
+    Getter get;
+    Setter set;
+  } vectors[] = {{"position", dBodyGetPosition, dBodySetPosition},
+                 {"linear velocity", dBodyGetLinearVel, dBodySetLinearVel},
+                 {"angular velocity", dBodyGetAngularVel, dBodySetAngularVel}};
+  for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+    for (const auto& v : vectors) {
+      for (dBodyID body : b.body) {
+        for (int k = 0; k < 3; ++k) {
+          const dReal* now = v.get(body);
+          const double kept[3] = {now[0], now[1], now[2]};
+          double poisoned[3] = {kept[0], kept[1], kept[2]};
+          poisoned[k] = bad;
+          v.set(body, poisoned[0], poisoned[1], poisoned[2]);
+          EXPECT_FALSE(bike_state_finite(b)) << v.what << " component " << k << " = " << bad;
+          v.set(body, kept[0], kept[1], kept[2]);
+          ASSERT_TRUE(bike_state_finite(b)) << v.what;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

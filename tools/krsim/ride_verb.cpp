@@ -86,7 +86,8 @@ const char kUsageTail[] =
     "\n"
     "Exit status: 0 done, 1 bad argument, unknown bike, bad script, a track\n"
     "that does not load or an audio file that cannot be written, 2 a bike state\n"
-    "that is not a number (with the step).\n"
+    "that is not a number (\"NaN in bike state at step S (bike B)\" on standard\n"
+    "error).\n"
     "The last line on standard error counts the physics library's messages.\n";
 
 struct ControlName {
@@ -182,17 +183,6 @@ bool parse_at(const std::string& text, double out[3]) {
   }
   for (int k = 0; k < 3; ++k)
     if (!krsim_parse_double(parts[k], out[k])) return false;
-  return true;
-}
-
-bool bike_state_finite(const Bike& bike) {
-  for (dBodyID b : bike.body) {
-    const dReal* vectors[4] = {dBodyGetPosition(b), dBodyGetQuaternion(b), dBodyGetLinearVel(b),
-                               dBodyGetAngularVel(b)};
-    for (int v = 0; v < 4; ++v)
-      for (int k = 0; k < (v == 1 ? 4 : 3); ++k)
-        if (!std::isfinite(vectors[v][k])) return false;
-  }
   return true;
 }
 
@@ -395,7 +385,7 @@ int run(RideOptions& o, const std::vector<ScriptEntry>& script) {
       report_crashes(step + 1, bikes, crash_counts);
       for (size_t k = 0; k < bikes.size(); ++k)
         if (!bike_state_finite(*bikes[k])) {
-          std::fprintf(stderr, "NaN in the state of bike %zu at step %ld\n", k, step + 1);
+          std::fprintf(stderr, "NaN in bike state at step %ld (bike %zu)\n", step + 1, k);
           status = 2;
         }
       if (status == 0 && (step + 1) % o.every == 0) print_row(step + 1, watched, drive);
