@@ -39,6 +39,10 @@ struct PendingTile {
 
 float raise_key(float key) { return key >= kMinTableKey ? key : kMinTableKey; }
 
+// Grip and rolling resistance are never negative: a value that is not above
+// 0 (a NaN too) is 0, whichever file gives it.
+float at_least_zero(float v) { return v > 0 ? v : 0.0f; }
+
 void add_friction(PendingTile& p, const char* value) {
   float v = 0, key = 0;
   if (std::sscanf(value, "%f %f", &v, &key) != 2) {
@@ -50,7 +54,7 @@ void add_friction(PendingTile& p, const char* value) {
     return;
   }
   FrictionPoint& pt = p.tile.friction[p.friction_points++];
-  pt.value = v > 0 ? v : 0.0f;
+  pt.value = at_least_zero(v);
   pt.key = raise_key(key);
 }
 
@@ -65,8 +69,8 @@ void add_roll_resist(PendingTile& p, const char* value) {
     return;
   }
   RollResistPoint& pt = p.tile.roll_resist[p.roll_resist_points++];
-  pt.a = a > 0 ? a : 0.0f;
-  pt.b = b > 0 ? b : 0.0f;
+  pt.a = at_least_zero(a);
+  pt.b = at_least_zero(b);
   pt.key = raise_key(key);
 }
 
@@ -292,6 +296,9 @@ void texturelist_read(Terrain& t, DataFile* f) {
     if (std::sscanf(p, "%f %f %f%n", &friction, &a, &b, &used) == 3) {
       name = p + used;
       while (*name == ' ' || *name == '\t') ++name;
+      friction = at_least_zero(friction);
+      a = at_least_zero(a);
+      b = at_least_zero(b);
     } else {
       friction = 1.0f, a = 5.0f, b = 15.0f;
     }

@@ -80,6 +80,33 @@ TEST_F(TileFiles, KeysNeverZeroAndValuesNeverNegative) {
   EXPECT_FLOAT_EQ(t.tile_types[0].roll_resist[0].key, 9.536743e-07f);
 }
 
+// A texturelist's numbers obey the same rule as tileinfo's: a friction,
+// a or b that is not above 0 (or not a number) is 0; the name stays.
+TEST_F(TileFiles, TexturelistValuesNeverNegative) {
+  struct Case {
+    const char* line;
+    float friction, a, b;
+    const char* name;
+  } cases[] = {
+      {"-3 -1 -2 mud.png\n", 0, 0, 0, "@mud.png"},
+      {"nan nan nan mud.png\n", 0, 0, 0, "@mud.png"},
+      {"1.-2 5 15 ground/dir\n", 1, 0, 5, "@15 ground/dir"},  // "1." then "-2"
+      {"0.7 -3 9 mud.png\n", 0.7f, 0, 9, "@mud.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    read(c.line, true);
+    ASSERT_EQ(t.tile_count, 1);
+    const TileType& tile = t.tile_types[0];
+    EXPECT_EQ(tile.texture_name, c.name);
+    for (int k = 0; k < kTablePoints; ++k) {
+      EXPECT_EQ(tile.friction[k].value, c.friction);
+      EXPECT_EQ(tile.roll_resist[k].a, c.a);
+      EXPECT_EQ(tile.roll_resist[k].b, c.b);
+    }
+  }
+}
+
 struct WarningCase {
   const char* text;
   const char* message;
