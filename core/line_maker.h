@@ -17,6 +17,8 @@ struct LineMakerOptions {
   // Every this many steps a line on standard error tells where the riders
   // are (0: none): for finding where a track defeats them.
   int trace_every = 0;
+  // Rides of the course before the maker takes what the last one made.
+  int max_tries = 60;
 };
 
 struct LineMakerReport {
@@ -26,6 +28,8 @@ struct LineMakerReport {
   int runs = 0;          // robot runs counted over all lines
   int failures = 0;
   int robots_finished = 0;
+  int slowdowns = 0;      // places the course was slowed down after a ride went wrong
+  bool clean = false;     // the last ride was clean
   double recording_lap_seconds = 0;  // the path-following rider's last lap
   double first_lap_plan = 0, normal_lap_plan = 0;  // planned, seconds
   std::string file;

@@ -101,12 +101,15 @@ bool stood_up_after_lying(Bike& b, RobotState& st) {
   const int crashes = b.crash.count;
   bike_place(b, current_track().terrain, x, z, heading);
   b.crash.count = crashes;
-  st.path.clear();
-  st.target = 0;
+  st.riding.stood_up = true;  // the next step finds the way back onto the line
   st.riding.pulled_away_step = -1;  // set by the next step
   st.riding.throttle = 0;
   return true;
 }
+
+// Further than this from its path for this long, a robot has strayed.
+constexpr double kOffPathFeet = 30;
+constexpr int kOffPathSteps = kStepsPerSecond;
 
 // A robot with no line to ride on follows the gates: from the grid, or on
 // from where it is through the next few gates, at a middling pace.
@@ -232,7 +235,19 @@ void drive_robot(Session& s, int slot) {
   in.start_step = s.race.start_step;
   in.lead_seconds = lead_seconds(s, slot);
   PathStep path = follow_path(s.lines, r.robot, in);
-  if (!path.hold_controls) {
+  if (!r.robot.fixed_path && s.race.race_step >= s.race.start_step) {
+    // Back onto the line after a fall, or when the bike has strayed from it.
+    RobotRiding& riding = r.robot.riding;
+    const bool reattached = riding.crash_timer > 0 && bike.crash.timer <= 0;
+    riding.crash_timer = bike.crash.timer;
+    riding.off_path_steps = path.has_path && path.distance > kOffPathFeet ? riding.off_path_steps + 1 : 0;
+    if (reattached || riding.off_path_steps > kOffPathSteps || riding.stood_up) {
+      riding.off_path_steps = 0;
+      riding.stood_up = false;
+      if (rejoin_path(s.lines, r.robot, in, r.timing.gates_passed)) path = follow_path(s.lines, r.robot, in);
+    }
+  }
+  if (!path.hold_controls && !r.robot.fixed_path) {
     const size_t before = r.robot.path.size();
     follow_the_gates(s, r, bike);
     if (r.robot.path.size() != before || (!path.has_path && !r.robot.path.empty())) path = follow_path(s.lines, r.robot, in);

@@ -5,11 +5,25 @@
 
 #include "platform/units.h"
 #include "track/terrain.h"
+#include "track/tileinfo.h"
 #include "track/timing_gates.h"
 
 namespace {
 
 constexpr double kStraightOut = 30;  // feet
+// No point of a path asks for less than this, so a robot standing on it
+// still rides on.
+constexpr double kCrawl = 6;   // ft/s
+// The grip the pace's cornering is for: hard-pack's friction.
+constexpr double kPaceGrip = 1.1;
+
+// Heights along the curve are averaged over this many samples (about a
+// foot each) either side, and the crest's bend measured over twice this.
+constexpr int kCrestSmooth = 3;
+constexpr int kCrestSpan = 4;
+// The share of gravity a crest may take off the tyres: some is kept, so a
+// bump on the crest does not throw the bike.
+constexpr double kCrestHold = 0.8;
 
 struct P2 {
   double x, z;
@@ -28,31 +42,76 @@ std::vector<P2> gate_points(const TimingGates& g, int laps) {
   return out;
 }
 
-// A Catmull-Rom curve through the points, sampled about every foot.
+// A centripetal Catmull-Rom curve through the points, sampled about every
+// foot. The centripetal form keeps waypoints at very different spacings
+// (a point just past the grid, then a gate far off) from tying the curve
+// in a loop.
 std::vector<P2> smooth(const std::vector<P2>& w) {
   std::vector<P2> out;
   const int n = static_cast<int>(w.size());
+  auto knot = [](const P2& a, const P2& b) { return std::sqrt(std::max(std::hypot(b.x - a.x, b.z - a.z), 1e-3)); };
   for (int k = 0; k + 1 < n; ++k) {
-    const P2& p0 = w[std::max(k - 1, 0)];
     const P2& p1 = w[k];
     const P2& p2 = w[k + 1];
-    const P2& p3 = w[std::min(k + 2, n - 1)];
+    // Past either end, the curve continues straight.
+    const P2 p0 = k > 0 ? w[k - 1] : P2{2 * p1.x - p2.x, 2 * p1.z - p2.z};
+    const P2 p3 = k + 2 < n ? w[k + 2] : P2{2 * p2.x - p1.x, 2 * p2.z - p1.z};
+    const double t0 = 0, t1 = t0 + knot(p0, p1), t2 = t1 + knot(p1, p2), t3 = t2 + knot(p2, p3);
     const int sub = std::max(1, static_cast<int>(std::hypot(p2.x - p1.x, p2.z - p1.z)));
     for (int q = 0; q < sub; ++q) {
-      const double t = static_cast<double>(q) / sub, t2 = t * t, t3 = t2 * t;
-      auto cr = [&](double a, double b, double c, double d) {
-        return 0.5 * (2 * b + (c - a) * t + (2 * a - 5 * b + 4 * c - d) * t2 + (3 * b - a - 3 * c + d) * t3);
+      const double t = t1 + (t2 - t1) * q / sub;
+      auto lerp = [](const P2& a, const P2& b, double ta, double tb, double t) {
+        const double f = (t - ta) / (tb - ta);
+        return P2{a.x + (b.x - a.x) * f, a.z + (b.z - a.z) * f};
       };
-      out.push_back({cr(p0.x, p1.x, p2.x, p3.x), cr(p0.z, p1.z, p2.z, p3.z)});
+      const P2 a1 = lerp(p0, p1, t0, t1, t), a2 = lerp(p1, p2, t1, t2, t), a3 = lerp(p2, p3, t2, t3, t);
+      const P2 b1 = lerp(a1, a2, t0, t2, t), b2 = lerp(a2, a3, t1, t3, t);
+      out.push_back(lerp(b1, b2, t1, t2, t));
     }
   }
   if (n > 0) out.push_back(w.back());
   return out;
 }
 
-// The points along a smooth curve through the waypoints, a little past
-// the last one, starting at start_speed.
-std::vector<LinePoint> path_through(std::vector<P2> way, const Terrain& ground, const Pace& pace, double start_speed) {
+// The grip of the ground at a place relative to what the pace is for.
+double grip_at(const Terrain& ground, double x, double z) {
+  if (ground.heights.empty() || ground.tile_types.empty()) return 1;
+  const TileType& tile = terrain_tile_type_at(ground, static_cast<float>(x), static_cast<float>(z));
+  const double mu = tile.friction[0].value;
+  return std::isfinite(mu) ? std::clamp(mu / kPaceGrip, 0.25, 1.0) : 1;
+}
+
+// Over a crest the ground falls away from a bike faster than gravity pulls
+// it down once v^2 times the crest's curvature exceeds g: it flies, and in
+// the air it can neither turn nor brake. The limit keeps the bike on the
+// ground over every crest, jump lips included (jumps are rolled until
+// riding them shows they can be taken faster).
+void crest_limits(CourseCurve& c, const Terrain& ground) {
+  const int n = c.size();
+  if (ground.heights.empty() || n < 2 * kCrestSpan + 1) return;
+  std::vector<double> h(n), smooth(n);
+  for (int k = 0; k < n; ++k) h[k] = terrain_height_at(ground, static_cast<float>(c.x[k]), static_cast<float>(c.z[k]));
+  for (int k = 0; k < n; ++k) {
+    double sum = 0;
+    int count = 0;
+    for (int q = std::max(0, k - kCrestSmooth); q <= std::min(n - 1, k + kCrestSmooth); ++q) sum += h[q], ++count;
+    smooth[k] = sum / count;
+  }
+  for (int k = kCrestSpan; k + kCrestSpan < n; ++k) {
+    const double a = c.s[k] - c.s[k - kCrestSpan], b = c.s[k + kCrestSpan] - c.s[k];
+    if (!(a > 0 && b > 0)) continue;
+    // Second derivative of the height along the curve; negative over a crest.
+    const double slope_in = (smooth[k] - smooth[k - kCrestSpan]) / a;
+    const double slope_out = (smooth[k + kCrestSpan] - smooth[k]) / b;
+    const double bend = -(slope_out - slope_in) / (0.5 * (a + b));
+    if (bend > 1e-6) c.limit[k] = std::min(c.limit[k], std::sqrt(kGravity * kCrestHold / bend));
+  }
+}
+
+// A smooth curve through the waypoints, a little past the last one, with
+// the speed each sample allows.
+CourseCurve curve_through(std::vector<P2> way, const Terrain& ground, const Pace& pace, double start_speed) {
+  CourseCurve out;
   // A little past the last gate, so the finish line is crossed.
   if (way.size() >= 2) {
     const P2& a = way[way.size() - 2];
@@ -62,11 +121,14 @@ std::vector<LinePoint> path_through(std::vector<P2> way, const Terrain& ground, 
   }
   const std::vector<P2> c = smooth(way);
   const int n = static_cast<int>(c.size());
-  if (n < 3) return {};
+  if (n < 3) return out;
 
-  // Arc length, curvature and the fastest speed each point allows.
-  std::vector<double> s(n, 0), curvature(n, 0), v(n, pace.top_speed);
-  for (int k = 1; k < n; ++k) s[k] = s[k - 1] + std::hypot(c[k].x - c[k - 1].x, c[k].z - c[k - 1].z);
+  out.x.resize(n);
+  out.z.resize(n);
+  out.s.assign(n, 0);
+  for (int k = 0; k < n; ++k) out.x[k] = c[k].x, out.z[k] = c[k].z;
+  for (int k = 1; k < n; ++k) out.s[k] = out.s[k - 1] + std::hypot(c[k].x - c[k - 1].x, c[k].z - c[k - 1].z);
+  std::vector<double> curvature(n, 0);
   for (int k = 1; k + 1 < n; ++k) {
     const double ax = c[k].x - c[k - 1].x, az = c[k].z - c[k - 1].z;
     const double bx = c[k + 1].x - c[k].x, bz = c[k + 1].z - c[k].z;
@@ -76,51 +138,48 @@ std::vector<LinePoint> path_through(std::vector<P2> way, const Terrain& ground, 
     curvature[k] = turn / (0.5 * (la + lb));
   }
   // A moving average keeps a single kink from stopping the rider.
-  std::vector<double> kappa(n, 0);
+  out.limit.assign(n, pace.top_speed);
   for (int k = 0; k < n; ++k) {
     double sum = 0;
     int count = 0;
     for (int q = std::max(0, k - 8); q <= std::min(n - 1, k + 8); ++q) sum += curvature[q], ++count;
-    kappa[k] = sum / count;
+    const double a = std::fabs(sum / count);
+    if (a > 1e-6) out.limit[k] = std::min(out.limit[k], std::sqrt(pace.sideways * grip_at(ground, c[k].x, c[k].z) / a));
   }
-  for (int k = 0; k < n; ++k) {
-    const double a = std::fabs(kappa[k]);
-    if (a > 1e-6) v[k] = std::min(v[k], std::sqrt(pace.sideways / a));
-  }
-  v[0] = start_speed;  // from the gate, or the bike's speed
-  for (int k = 1; k < n; ++k) {
-    const double ds = s[k] - s[k - 1];
-    v[k] = std::min(v[k], std::sqrt(v[k - 1] * v[k - 1] + 2 * pace.accelerate * ds));
-  }
-  for (int k = n - 2; k >= 0; --k) {
-    const double ds = s[k + 1] - s[k];
-    v[k] = std::min(v[k], std::sqrt(v[k + 1] * v[k + 1] + 2 * pace.brake * ds));
-  }
-
-  // One point every quarter second of riding at those speeds.
-  std::vector<LinePoint> out;
-  double t_next = 0, t = 0;
-  for (int k = 0; k + 1 < n; ++k) {
-    const double ds = s[k + 1] - s[k];
-    const double mean = std::max(0.5 * (v[k] + v[k + 1]), 2.0);
-    const double dt = ds / mean;
-    while (t_next <= t + dt) {
-      const double f = dt > 0 ? (t_next - t) / dt : 0;
-      LinePoint p;
-      const double x = c[k].x + f * (c[k + 1].x - c[k].x), z = c[k].z + f * (c[k + 1].z - c[k].z);
-      const double speed = v[k] + f * (v[k + 1] - v[k]);
-      p.position[0] = static_cast<float>(x);
-      p.position[2] = static_cast<float>(z);
-      p.position[1] = static_cast<float>(ground.heights.empty() ? 0 : terrain_height_at(ground, x, z) + 2);
-      p.speed = static_cast<float>(speed);
-      // A turn to the left (negative curvature here) leans the rider left.
-      p.lean = static_cast<float>(std::atan(-speed * speed * kappa[k] / kGravity));
-      out.push_back(p);
-      t_next += 0.25;
-    }
-    t += dt;
-  }
+  crest_limits(out, ground);
+  out.scale.assign(n, 1.0);
+  out.start_speed = start_speed;
   return out;
+}
+
+// The speed at every sample: the limits, reached and left at the pace's
+// acceleration and braking.
+std::vector<double> curve_speeds(const CourseCurve& c, const Pace& pace) {
+  const int n = c.size();
+  std::vector<double> v(n);
+  for (int k = 0; k < n; ++k) v[k] = std::max(c.limit[k] * c.scale[k], kCrawl);
+  v[0] = std::min(v[0], c.start_speed);
+  for (int k = 1; k < n; ++k) v[k] = std::min(v[k], std::sqrt(v[k - 1] * v[k - 1] + 2 * pace.accelerate * (c.s[k] - c.s[k - 1])));
+  for (int k = n - 2; k >= 0; --k) v[k] = std::min(v[k], std::sqrt(v[k + 1] * v[k + 1] + 2 * pace.brake * (c.s[k + 1] - c.s[k])));
+  return v;
+}
+
+int slow_down_within(CourseCurve& c, double x, double z, double hx, double hz, double factor, double before,
+                     double after, double same_place) {
+  const int n = c.size();
+  int passes = 0;
+  for (int k = 1; k + 1 < n; ++k) {
+    const double d = std::hypot(c.x[k] - x, c.z[k] - z);
+    if (d > same_place) continue;
+    // The nearest sample of this pass: nearer than both neighbours.
+    if (d > std::hypot(c.x[k - 1] - x, c.z[k - 1] - z) || d >= std::hypot(c.x[k + 1] - x, c.z[k + 1] - z)) continue;
+    const double tx = c.x[k + 1] - c.x[k - 1], tz = c.z[k + 1] - c.z[k - 1];
+    if (tx * hx + tz * hz < 0) continue;  // passing the other way
+    ++passes;
+    for (int q = k; q >= 0 && c.s[k] - c.s[q] <= before; --q) c.scale[q] *= factor;
+    for (int q = k + 1; q < n && c.s[q] - c.s[k] <= after; ++q) c.scale[q] *= factor;
+  }
+  return passes;
 }
 
 }  // namespace
@@ -135,8 +194,48 @@ Pace skill_pace(int skill) {
   return p;
 }
 
-std::vector<LinePoint> course_path(const TimingGates& g, const Terrain& ground, double start_x, double start_z,
-                                   double start_angle, int laps, const Pace& pace) {
+std::vector<LinePoint> course_points(const CourseCurve& c, const Terrain& ground, const Pace& pace) {
+  const int n = c.size();
+  if (n < 3) return {};
+  const std::vector<double> v = curve_speeds(c, pace);
+  // One point every quarter second of riding at those speeds.
+  std::vector<LinePoint> out;
+  double t_next = 0, t = 0;
+  for (int k = 0; k + 1 < n; ++k) {
+    const double ds = c.s[k + 1] - c.s[k];
+    const double mean = std::max(0.5 * (v[k] + v[k + 1]), 2.0);
+    const double dt = ds / mean;
+    while (t_next <= t + dt) {
+      const double f = dt > 0 ? (t_next - t) / dt : 0;
+      LinePoint p;
+      const double x = c.x[k] + f * (c.x[k + 1] - c.x[k]), z = c.z[k] + f * (c.z[k + 1] - c.z[k]);
+      const double speed = std::max(v[k] + f * (v[k + 1] - v[k]), kCrawl);
+      p.position[0] = static_cast<float>(x);
+      p.position[2] = static_cast<float>(z);
+      p.position[1] = static_cast<float>(ground.heights.empty() ? 0 : terrain_height_at(ground, x, z) + 2);
+      p.speed = static_cast<float>(speed);
+      p.lean = 0;
+      out.push_back(p);
+      t_next += 0.25;
+    }
+    t += dt;
+  }
+  return out;
+}
+
+int course_slow_down(CourseCurve& c, double x, double z, double hx, double hz, double factor, double before,
+                     double after) {
+  // A place near the curve first; a rider who has strayed further is
+  // matched to the curve within a wider reach.
+  for (double reach : {12.0, 40.0}) {
+    const int passes = slow_down_within(c, x, z, hx, hz, factor, before, after, reach);
+    if (passes > 0) return passes;
+  }
+  return 0;
+}
+
+CourseCurve course_curve(const TimingGates& g, const Terrain& ground, double start_x, double start_z,
+                         double start_angle, int laps, const Pace& pace) {
   if (g.checkpoints.empty() || g.first_lap.empty() || g.normal_lap.empty()) return {};
   std::vector<P2> gates = gate_points(g, std::max(laps, 1));
   std::vector<P2> way = {{start_x, start_z}};
@@ -156,15 +255,25 @@ std::vector<LinePoint> course_path(const TimingGates& g, const Terrain& ground, 
     const P2 out{start_x + kStraightOut * fx, start_z + kStraightOut * fz};
     if (inside) {
       gates.erase(gates.begin());
-      if (t < kStraightOut) way.push_back(cross);
-      way.push_back(out);
-      if (t >= kStraightOut) way.push_back(cross);
+      // Two waypoints a few feet apart would tie the curve in a knot.
+      if (std::fabs(t - kStraightOut) < kStraightOut / 3) {
+        way.push_back(cross);
+      } else {
+        if (t < kStraightOut) way.push_back(cross);
+        way.push_back(out);
+        if (t >= kStraightOut) way.push_back(cross);
+      }
     } else {
       way.push_back(out);
     }
   }
   for (const P2& p : gates) way.push_back(p);
-  return path_through(way, ground, pace, 0);
+  return curve_through(way, ground, pace, 0);
+}
+
+std::vector<LinePoint> course_path(const TimingGates& g, const Terrain& ground, double start_x, double start_z,
+                                   double start_angle, int laps, const Pace& pace) {
+  return course_points(course_curve(g, ground, start_x, start_z, start_angle, laps, pace), ground, pace);
 }
 
 std::vector<LinePoint> course_path_on(const TimingGates& g, const Terrain& ground, double x, double z, double angle,
@@ -177,5 +286,6 @@ std::vector<LinePoint> course_path_on(const TimingGates& g, const Terrain& groun
   std::vector<P2> way = {{x, z}};
   if (std::isfinite(angle)) way.push_back({x - 10 * std::sin(angle), z - 10 * std::cos(angle)});
   for (int k = first; k < std::min(first + count, static_cast<int>(all.size())); ++k) way.push_back(all[k]);
-  return path_through(way, ground, pace, std::isfinite(speed) ? std::max(speed, 0.0) : 0);
+  const double start = std::isfinite(speed) ? std::max(speed, kCrawl) : kCrawl;
+  return course_points(curve_through(way, ground, pace, start), ground, pace);
 }

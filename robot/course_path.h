@@ -1,7 +1,8 @@
 // A path round a track made from its timing gates alone: a smooth curve
 // through the gates in race order, with the speed a rider of a given pace
 // would hold along it. The line maker rides it to record the first lines
-// of a track that has none.
+// of a track that has none, and slows it down where riding it showed it
+// too fast; robots with no line to ride follow it too.
 #pragma once
 #include <vector>
 
@@ -12,17 +13,43 @@ struct TimingGates;
 
 struct Pace {
   double top_speed = 60;    // ft/s on the straights
-  double sideways = 20;     // ft/s^2 of cornering
+  double sideways = 20;     // ft/s^2 of cornering on the grippiest ground
   double accelerate = 10;   // ft/s^2
   double brake = 16;        // ft/s^2
 };
 // The pace of a robot skill: 0 novice, 1 amateur, 2 expert.
 Pace skill_pace(int skill);
 
+// The curve sampled about every foot: where it runs, the fastest speed
+// each sample allows at the pace (its turn and the grip of the ground
+// there), and the slow-downs riding it has taught (1: none).
+struct CourseCurve {
+  std::vector<double> x, z;
+  std::vector<double> s;      // arc length from the start, feet
+  std::vector<double> limit;  // ft/s
+  std::vector<double> scale;  // multiplies limit
+  double start_speed = 0;
+  int size() const { return static_cast<int>(x.size()); }
+};
+
 // From (start_x, start_z), first straight on along the grid's heading
 // (start_angle; 0 faces -z) as riders leave the gate, then through race
-// gate 0 and on for `laps` laps, one point every quarter second at the
-// pace's speeds. Empty when the track has no gates.
+// gate 0 and on for `laps` laps. Empty when the track has no gates.
+CourseCurve course_curve(const TimingGates& gates, const Terrain& ground, double start_x, double start_z,
+                         double start_angle, int laps, const Pace& pace);
+
+// The curve's points a quarter second of riding apart, at the speeds its
+// limits and slow-downs allow with the pace's acceleration and braking.
+std::vector<LinePoint> course_points(const CourseCurve& curve, const Terrain& ground, const Pace& pace);
+
+// Slows the curve down over the stretch from `before` feet ahead of the
+// sample nearest (x, z) to `after` feet past it, and over the same stretch
+// of every other pass by that place in the same direction (later laps), by
+// `factor`. Returns how many passes it slowed.
+int course_slow_down(CourseCurve& curve, double x, double z, double heading_x, double heading_z, double factor,
+                     double before, double after);
+
+// course_curve's points at its own speeds.
 std::vector<LinePoint> course_path(const TimingGates& gates, const Terrain& ground, double start_x, double start_z,
                                    double start_angle, int laps, const Pace& pace);
 

@@ -14,6 +14,25 @@
 namespace {
 
 constexpr double kPointSeconds = 0.25;  // path points are a quarter second apart
+// Below this (ft/s) the rider starts to put a foot down; it is fully down
+// 4 ft/s slower.
+constexpr double kFootDownSpeed = 8;
+// The aim point runs this far ahead along the path: the distance covered in
+// a time that is longer where the path runs straight, but never nearer
+// than kAimLeast, and never past where the path has turned by kAimTurn.
+// A lean takes a good part of a second to build, so an aim nearer than
+// that makes the bike weave about the path.
+constexpr double kAimTimeBending = 1.25;  // seconds
+constexpr double kAimTimeStraight = 2.0;
+constexpr double kAimLeast = 25;          // feet
+constexpr double kAimTurn = 0.8;          // radians
+constexpr double kAimTurnAfter = 10;      // feet before the turn limit applies
+// The lean is always steered toward the wanted lean with at least this
+// share of the full rate, also on a straight (where the bike would
+// otherwise be left to drift over at low speed).
+constexpr double kLeanShareLeast = 0.5;
+// Roll-rate errors within this (rad/s) are left alone.
+constexpr double kRollRateDeadBand = 0.03;
 constexpr double kHugeRadius = 1e6;
 constexpr double kNoTakeOff = 1e6;
 
@@ -62,6 +81,33 @@ Vec3 path_at(const std::vector<LinePoint>& path, double index) {
   const LinePoint& c = path[std::min(i + 1, last)];
   return {a.position[0] + f * (c.position[0] - a.position[0]), a.position[1] + f * (c.position[1] - a.position[1]),
           a.position[2] + f * (c.position[2] - a.position[2])};
+}
+
+// The point `distance` feet further along the path (horizontally) from
+// the fractional index, or its end; nearer when the path turns by more
+// than `max_turn` radians from its direction at the start (but at least
+// `least` feet on), so the aim does not cut across a hairpin.
+Vec3 path_ahead(const std::vector<LinePoint>& path, double index, double distance, double max_turn, double least) {
+  const int last = static_cast<int>(path.size()) - 1;
+  index = std::clamp(index, 0.0, static_cast<double>(last));
+  Vec3 at = path_at(path, index);
+  double hx = 0, hz = 0, travelled = 0;
+  for (int k = static_cast<int>(index) + 1; k <= last; ++k) {
+    const Vec3 next = path_at(path, k);
+    const double step = std::hypot(next.x - at.x, next.z - at.z);
+    if (step <= 0) continue;
+    const double dx = (next.x - at.x) / step, dz = (next.z - at.z) / step;
+    if (hx == 0 && hz == 0) {
+      hx = dx, hz = dz;
+    } else if (travelled >= least && std::acos(std::clamp(dx * hx + dz * hz, -1.0, 1.0)) > max_turn) {
+      return at;
+    }
+    if (step >= distance) return at + (next - at) * (distance / step);
+    distance -= step;
+    travelled += step;
+    at = next;
+  }
+  return at;
 }
 
 double speed_at(const std::vector<LinePoint>& path, int i) {
@@ -286,7 +332,9 @@ void robot_ride(Bike& b, RobotState& st, double p, const DriveContext& ctx) {
   if (hl > 1e-9) hx /= hl, hz /= hl;
   else hx = 0, hz = -1;
 
-  c.sit = 0;
+  // A foot down when all but stopped, so a bike pulling away, or slowed
+  // right down, is held up by the rider's leg rather than falling over.
+  c.sit = off ? 0 : static_cast<float>(clamp01((kFootDownSpeed - v) / 4));
   const int last = static_cast<int>(path.size()) - 1;
   p = std::clamp(p, 0.0, static_cast<double>(last));
   const int w = std::min(static_cast<int>(p), last);
@@ -324,9 +372,9 @@ void robot_ride(Bike& b, RobotState& st, double p, const DriveContext& ctx) {
     const Vec3 ramp = path_at(path, takeoff + 3) - path_at(path, takeoff);
     aim = path_at(path, w + 3) + ((position + ramp) - path_at(path, w + 3)) * weight;
   } else if (straight < 5 || std::fabs(lean) > kPi / 8) {
-    aim = path_at(path, p + 2);
+    aim = path_ahead(path, p, std::max(kAimLeast, v * kAimTimeBending), kAimTurn, kAimTurnAfter);
   } else {
-    aim = path_at(path, p + 3);
+    aim = path_ahead(path, p, std::max(kAimLeast, v * kAimTimeStraight), kAimTurn, kAimTurnAfter);
   }
   if (ctx.race_step < ctx.start_step) aim = path_at(path, p + 4);
 
@@ -356,7 +404,7 @@ void robot_ride(Bike& b, RobotState& st, double p, const DriveContext& ctx) {
   }
 
   const double n = straight;
-  const double cc = clamp01((20 - n) / 17);
+  const double cc = std::max(clamp01((20 - n) / 17), kLeanShareLeast);
   double rate_limit = cc * kPi / G;
   if (L * lean < 0) rate_limit *= 2;  // leaning the other way
   if (takeoff >= 0 && T < 3) {
@@ -399,7 +447,8 @@ void robot_ride(Bike& b, RobotState& st, double p, const DriveContext& ctx) {
   if (touching(b.wheel[0])) {
     const double roll_rate = angular_in_frame(b).z;
     const double d = roll_rate - wanted_rate;
-    const double correction = d > 0.125 ? 4 * (d - 0.125) : d < -0.125 ? 4 * (d + 0.125) : 0;
+    const double db = kRollRateDeadBand;
+    const double correction = d > db ? 4 * (d - db) : d < -db ? 4 * (d + db) : 0;
     const double slide = length(b.wheel[0].velocity);
     const double weight = clamp01((4 - slide) / 4);
     steer += (correction - steer) * weight;

@@ -7,6 +7,7 @@
 #include "platform/units.h"
 #include "robot/line_geometry.h"
 #include "robot/line_plan.h"
+#include "robot/line_segments.h"
 #include "robot/personalities.h"
 
 namespace {
@@ -14,6 +15,8 @@ constexpr int kLookAheadSegments = 8;
 constexpr int kPickWithin = 10;       // points before the path's end
 constexpr int kStuckSteps = 3 * kStepsPerSecond;
 constexpr int kShortLookAhead = 3;    // target advances after a failed pick or a stall
+// A path passing within this of the bike is rejoined where it passes.
+constexpr double kRejoinReach = 40;  // feet
 
 double cube(double v) { return v * v * v; }
 
@@ -128,7 +131,7 @@ bool pick_line(LineTable& table, RobotState& state, const DriveInputs& in) {
 PathStep follow_path(LineTable& table, RobotState& state, const DriveInputs& in) {
   PathStep out;
   advance_target(state, in);
-  if (!table.segments.empty() && state.target >= static_cast<int>(state.path.size()) - kPickWithin)
+  if (!state.fixed_path && !table.segments.empty() && state.target >= static_cast<int>(state.path.size()) - kPickWithin)
     if (!pick_line(table, state, in)) state.lookahead = kShortLookAhead;
   // Waiting at the gate is no stall.
   if (in.race_step - std::max(state.target_step, in.start_step) > kStuckSteps) {
@@ -138,7 +141,37 @@ PathStep follow_path(LineTable& table, RobotState& state, const DriveInputs& in)
   }
   if (state.path.empty()) return out;
   out.has_path = true;
-  out.position =
-      nearest_on_path(state.path, state.target - kPathBehind, state.target + kPathAhead, in.frame.position).index;
+  const PathPlace near = nearest_on_path(state.path, state.target - kPathBehind, state.target + kPathAhead, in.frame.position);
+  out.position = near.index;
+  out.distance = near.distance;
   return out;
+}
+
+bool rejoin_path(LineTable& table, RobotState& state, const DriveInputs& in, int gates_passed) {
+  auto rejoin_at = [&](const PathPlace& near) {
+    state.target = std::min(static_cast<int>(near.index) + 1, static_cast<int>(state.path.size()) - 1);
+    state.target_step = in.race_step;
+    state.lookahead = kShortLookAhead;
+  };
+  if (!state.path.empty()) {
+    const PathPlace near = nearest_on_path(state.path, state.target - kPathBehind,
+                                           static_cast<int>(state.path.size()) - 1, in.frame.position);
+    if (near.distance <= kRejoinReach) {
+      rejoin_at(near);
+      return true;
+    }
+  }
+  if (table.segments.empty() || state.fixed_path) return false;
+  RobotState fresh = state;
+  fresh.path.clear();
+  fresh.target = 0;
+  fresh.next_segment = std::max(rider_segment(table.map, gates_passed), 0);
+  if (!pick_line(table, fresh, in)) return false;
+  // Ride on from where the line passes nearest, not from its start.
+  const PathPlace near = nearest_on_path(fresh.path, 0, static_cast<int>(fresh.path.size()) - 1, in.frame.position);
+  const int from = std::max(static_cast<int>(near.index) - 1, 0);
+  fresh.path.erase(fresh.path.begin(), fresh.path.begin() + from);
+  state = std::move(fresh);
+  rejoin_at(nearest_on_path(state.path, 0, static_cast<int>(state.path.size()) - 1, in.frame.position));
+  return true;
 }

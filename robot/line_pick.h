@@ -31,5 +31,15 @@ struct PathStep {
   bool hold_controls = false;
   bool has_path = false;
   double position = 0;  // fractional index of the path point nearest the frame
+  double distance = 0;  // from the frame to that point, feet
 };
 PathStep follow_path(LineTable& table, RobotState& state, const DriveInputs& in);
+
+// Back onto a path after a fall, or when the bike has strayed far from it:
+// onto the path where it passes nearest the bike from a little behind the
+// target on, when that is within reach; else onto a fresh line of the
+// segment the rider is in (`gates_passed`), from the line's point nearest
+// the bike. The look-ahead is short for a few points, so the bike turns
+// onto the path before it runs on. False when there is no path near and no
+// line to pick: the path is then left as it is.
+bool rejoin_path(LineTable& table, RobotState& state, const DriveInputs& in, int gates_passed);

@@ -43,6 +43,9 @@ struct RobotRiding {
   int grip_limited_step = -1000000;  // when the ground last limited the lean
   int lying_steps = 0;  // steps the bike has lain on its side, still, rider on
   int pulled_away_step = -1000000;  // when it was last stood up to ride on
+  bool stood_up = false;  // stood up after lying: to find the way back onto the line
+  int crash_timer = 0;    // the bike's crash timer at the last step
+  int off_path_steps = 0;  // steps in a row far from the path
 };
 
 struct RobotState {
@@ -60,6 +63,9 @@ struct RobotState {
   std::vector<LinePoint> recording[2];
   bool spoiled[2] = {false, false};
   int lookahead = 0;  // shorter look-ahead for this many target advances
+  // The path is all there is to ride (the line maker's rider): no line is
+  // picked onto it and no way through the gates replaces it.
+  bool fixed_path = false;
 };
 
 // A fresh state (empty path, no recordings) with the personality (0..4).

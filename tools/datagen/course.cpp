@@ -157,42 +157,44 @@ double profile(const double (*pts)[2], int n, double d) {
   return 0;
 }
 
-// Tabletop: 18 ft face up to 5.5 ft (about 17 degrees), a 30 ft table, a
-// 30 ft landing.
+// Tabletop: 18 ft face up to 5 ft (about 16 degrees), a 30 ft table, a
+// 30 ft landing: flown at speed, rolled over slowly.
 double tabletop(double d) {
-  static const double p[][2] = {{0, 0}, {18, 5.5}, {48, 5.5}, {78, 0}};
+  static const double p[][2] = {{0, 0}, {18, 5.0}, {48, 5.0}, {78, 0}};
   return profile(p, 4, d);
 }
 
-// Double: take-off 16 ft to 5 ft, a 34 ft gap back to the bed, a landing
-// that starts 5 ft up and runs out over 32 ft. Lip to landing is 34 ft:
-// cleared at about 35 mph.
+// Double: a take-off 16 ft to 4 ft, a shallow dip to 2.5 ft and a landing
+// rising back to 4 ft before it runs out over 30 ft. The faces of the dip
+// are gentle, so a rider who comes up short or rolls through is not
+// thrown against a wall; lip to landing crest is 28 ft, cleared at about
+// 30 mph.
 double double_jump(double d) {
-  static const double p[][2] = {{0, 0}, {16, 5.0}, {19, 1.0}, {47, 1.0}, {50, 5.0}, {82, 0}};
+  static const double p[][2] = {{0, 0}, {16, 4.0}, {24, 2.5}, {36, 2.5}, {44, 4.0}, {74, 0}};
   return profile(p, 6, d);
 }
 
-// Step-down: a 14 ft kicker to 4 ft dropping onto a 26 ft landing.
+// Step-down: a 14 ft kicker to 3.5 ft dropping onto a 26 ft landing.
 double kicker(double d) {
-  static const double p[][2] = {{0, 0}, {14, 4.0}, {17, 3.6}, {43, 0}};
+  static const double p[][2] = {{0, 0}, {14, 3.5}, {17, 3.2}, {43, 0}};
   return profile(p, 4, d);
 }
 
-// Eight whoops, 10 ft apart, 1.4 ft tall.
+// Eight whoops, 12 ft apart, 0.9 ft tall.
 double whoops(double d) {
-  if (d <= 0 || d >= 80) return 0;
-  return 1.4 * (0.5 - 0.5 * std::cos(2 * kPi * d / 10.0));
+  if (d <= 0 || d >= 96) return 0;
+  return 0.9 * (0.5 - 0.5 * std::cos(2 * kPi * d / 12.0));
 }
 
-// Four rollers, 32 ft apart, 3 ft tall: pumped or jumped.
+// Four rollers, 36 ft apart, 2 ft tall: pumped or jumped.
 double rollers(double d) {
-  if (d <= 0 || d >= 128) return 0;
-  return 3.0 * (0.5 - 0.5 * std::cos(2 * kPi * d / 32.0));
+  if (d <= 0 || d >= 144) return 0;
+  return 2.0 * (0.5 - 0.5 * std::cos(2 * kPi * d / 36.0));
 }
 
 const FeatureShape kFeatures[] = {
-    {FeatureJump, 78, tabletop}, {FeatureWhoops, 80, whoops}, {FeatureJump, 82, double_jump},
-    {FeatureRollers, 128, rollers}, {FeatureJump, 43, kicker},
+    {FeatureJump, 78, tabletop}, {FeatureWhoops, 96, whoops}, {FeatureJump, 74, double_jump},
+    {FeatureRollers, 144, rollers}, {FeatureJump, 43, kicker},
 };
 
 struct Centre {

@@ -283,9 +283,10 @@ std::string statues(const Course& c, const Gates& g, Lcg& rng) {
     if (c.along[i] - last < 4.0) continue;
     const CoursePoint& p = c.at(i);
     Vec2 d = c.tangent(i), r = right_of(d);
-    // The outside of a right turn is on the left.
+    // The outside of a right turn is on the left; a rider running a little
+    // wide does not hit them.
     double side = k > 0 ? -1 : 1;
-    double o = p.width / 2 + 1.5;
+    double o = p.width / 2 + 4;
     double x = p.x + r.x * o * side, z = p.z + r.z * o * side;
     if (!inside(t, x, z, 4) || !free_at(x, z, 1.6) || c.clearance(x, z) < 0.5) continue;
     add(x, z, 1.6, facing(d), "haybale");
@@ -298,8 +299,8 @@ std::string statues(const Course& c, const Gates& g, Lcg& rng) {
     if (c.along[i] - last < 30.0) continue;
     const CoursePoint& p = c.at(i);
     Vec2 d = c.tangent(i), r = right_of(d);
-    double side = k > 0 ? 1 : -1;  // the inside
-    double o = p.width / 2 + 2;
+    double side = k > 0 ? 1 : -1;  // the inside, clear of a rider cutting the apex
+    double o = p.width / 2 + 6;
     double x = p.x + r.x * o * side, z = p.z + r.z * o * side;
     if (!inside(t, x, z, 4) || !free_at(x, z, 2.0) || c.clearance(x, z) < 1) continue;
     add(x, z, 2.0, facing(d), "tuffblock");

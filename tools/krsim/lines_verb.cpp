@@ -13,12 +13,14 @@ namespace {
 
 const char kUsage[] =
     "usage: krsim lines TRACK [--skill novice|amateur|expert|all] [--laps N] [--robots N]\n"
-    "                   [--robot-laps N] [--output FILE] [--trace K]\n"
+    "                   [--robot-laps N] [--tries N] [--output FILE] [--trace K]\n"
     "\n"
     "Makes the robots' lines of a track by riding it, for any track folder with\n"
     "timing gates. A rider follows a path through the gates at the skill's pace\n"
     "and every stretch between switch points that it rides cleanly becomes a\n"
-    "line, recorded as the bike really went; then robots race on the lines to\n"
+    "line, recorded as the bike really went. Where the rider crashes, falls or\n"
+    "loses the path, the path is slowed down before that place and the ride\n"
+    "starts again, until a ride is clean. Then robots race on the lines to\n"
     "give them their runs and times. The lines file goes into the track's folder\n"
     "in the home folder (\"lines_novice\", \"lines_amateur\", \"lines_expert\"),\n"
     "where the game reads it first.\n"
@@ -27,6 +29,7 @@ const char kUsage[] =
     "  --laps N        laps the recording rider rides (default 3)\n"
     "  --robots N      robots racing on the lines afterwards (default 6)\n"
     "  --robot-laps N  laps of their race (default 4)\n"
+    "  --tries N       rides before the last one's lines are taken (default 60)\n"
     "  --output FILE   write there instead (one skill only)\n"
     "  --trace K       every K steps, where each rider is (standard error)\n";
 
@@ -38,7 +41,7 @@ int krsim_lines(const std::vector<std::string>& args) {
   KrsimArgs a("lines", kUsage, args);
   LineMakerOptions o;
   int only = -1;
-  long laps = 3, robots = 6, robot_laps = 4, trace = 0;
+  long laps = 3, robots = 6, robot_laps = 4, trace = 0, tries = o.max_tries;
   while (a.next()) {
     if (a.help_asked()) return a.help();
     std::string text;
@@ -55,6 +58,9 @@ int krsim_lines(const std::vector<std::string>& args) {
       if (!a.integer(robots, 0, 40)) return 1;
     } else if (a.is("--robot-laps")) {
       if (!a.integer(robot_laps, 1, 20)) return 1;
+    } else if (a.is("--tries")) {
+      if (!a.integer(tries, 1, 10000)) return 1;
+      o.max_tries = int(tries);
     } else if (a.is("--output")) {
       if (!a.text(o.output)) return 1;
     } else if (a.is("--trace")) {
@@ -87,10 +93,10 @@ int krsim_lines(const std::vector<std::string>& args) {
       status = 1;
       break;
     }
-    std::printf("%s %s: %d lines (%d points) over %d segments in %s; recording lap %.2f s; robots %d of %d "
+    std::printf("%s %s: %d lines (%d points) over %d segments in %s; recording lap %.2f s (%s after %d slow-downs); robots %d of %d "
                 "finished, %d runs, %d failures; planned laps %.2f s first, %.2f s normal\n",
                 o.track.c_str(), kSkills[skill], r.lines, r.points, r.segments, r.file.c_str(),
-                r.recording_lap_seconds, r.robots_finished, o.robots, r.runs, r.failures, r.first_lap_plan,
+                r.recording_lap_seconds, r.clean ? "clean" : "not clean", r.slowdowns, r.robots_finished, o.robots, r.runs, r.failures, r.first_lap_plan,
                 r.normal_lap_plan);
   }
   free_track();

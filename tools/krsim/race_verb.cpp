@@ -153,6 +153,7 @@ struct Standing {
   std::vector<double> lap_times;  // seconds, lap 1 first
   bool finished = false;
   int crashes = 0;
+  std::vector<int> missed;  // race gates passed without being crossed
 };
 
 // A rider that crosses no gate for this long counts as stuck.
@@ -208,6 +209,9 @@ std::vector<Standing> standings_of(const Session& s, const Track& t) {
     st.total_time = last > s.race.start_step ? (last - s.race.start_step) * kStep : 0;
     st.finished = slot.timing.finished;
     st.crashes = slot.bike ? slot.bike->crash.count : 0;
+    const std::vector<int>& steps = slot.timing.gate_steps;
+    for (int g = 0; g < slot.timing.gates_passed && g < static_cast<int>(steps.size()); ++g)
+      if (steps[g] < 0) st.missed.push_back(g);
     out.push_back(st);
   }
   return out;
@@ -238,6 +242,10 @@ void print_text(const Options& o, const std::vector<Standing>& st, const Cost& c
     std::printf("%4d %4d %4s %-16s %4d %9.3f %9.3f %10.3f %8s %7d ", s.position, s.slot, s.number.c_str(),
                 s.bike.c_str(), s.laps, s.best_lap, s.last_lap, s.total_time, s.finished ? "yes" : "no", s.crashes);
     for (double l : s.lap_times) std::printf(" %.3f", l);
+    if (!s.missed.empty()) {
+      std::printf("  missed gates");
+      for (int g : s.missed) std::printf(" %d", g);
+    }
     std::printf("\n");
   }
   const double simulated = c.steps * kStep;
@@ -263,6 +271,8 @@ void print_json(const Options& o, const std::vector<Standing>& st, const Cost& c
                 i ? ", " : "", s.position, s.slot, json_text(s.number).c_str(), json_text(s.bike).c_str(), s.laps, s.gates,
                 s.best_lap, s.last_lap, s.total_time, s.finished ? "true" : "false", s.crashes);
     for (size_t k = 0; k < s.lap_times.size(); ++k) std::printf("%s%.4f", k ? ", " : "", s.lap_times[k]);
+    std::printf("], \"missed_gates\": [");
+    for (size_t k = 0; k < s.missed.size(); ++k) std::printf("%s%d", k ? ", " : "", s.missed[k]);
     std::printf("]}");
   }
   std::printf("]}\n");

@@ -15,6 +15,7 @@
 #include "bike/bike_contact.h"
 #include "bike/bike_step.h"
 #include "bike/contact_step.h"
+#include "bike/drivetrain.h"
 #include "bike/physics_world.h"
 #include "bike/roll.h"
 #include "platform/messages.h"
@@ -22,6 +23,7 @@
 #include "tools/krsim/audio_recording.h"
 #include "tools/krsim/krsim.h"
 #include "tools/krsim/ride_drive.h"
+#include "tools/krsim/ride_follow.h"
 #include "tools/krsim/ride_setup.h"
 #include "track/track.h"
 
@@ -47,6 +49,8 @@ const char kUsageHead[] =
     "  --every K       steps between rows (default 16)\n"
     "  --script FILE   control values to apply, '-' for standard input\n"
     "  --at X,Z,HEADING  start there instead: feet, feet, radians about y\n"
+    "  --speed V       start moving straight ahead at V ft/s (wheels rolling, the\n"
+    "                  engine turning with them in first gear)\n"
     "  --bikes N       N bikes (1 to 160, default 1), all driven by the script: on a\n"
     "                  track in the first N starting-gate slots, elsewhere side by\n"
     "                  side 4 ft apart across the heading\n"
@@ -239,6 +243,7 @@ struct RideOptions {
   long every = 16;
   std::string script;
   bool at_given = false;
+  double speed = 0;
   double at[3] = {0, 0, 0};
   long bikes = 1;
   bool heap = false;
@@ -246,6 +251,7 @@ struct RideOptions {
   std::string record_audio;
   RideDrive drive;
   RideSetup setup;
+  RideFollow follow;
 };
 
 // Bikes side by side across the heading, this far apart.
@@ -279,6 +285,25 @@ bool place_bikes(const RideOptions& o, const std::vector<StartSlot>* slots, cons
   }
   if (!clear) std::fprintf(stderr, "krsim ride: a bike could not be placed clear of the ground\n");
   return true;
+}
+
+// Every body moving at `speed` along the bike's heading, the wheels rolling
+// at that speed and the engine turning with the rear wheel in first gear.
+void set_moving(Bike& bike, double speed) {
+  if (!(speed > 0)) return;
+  const Vec3 forward = -body_axis(dBodyGetRotation(bike.body[kBodyFrame]), 2);
+  const Vec3 up{0, 1, 0};
+  const Vec3 v = forward * speed;
+  for (dBodyID b : bike.body) dBodySetLinearVel(b, v.x, v.y, v.z);
+  // The rider has been moving too: no jolt from standing to speed.
+  for (auto& r : bike.rider_velocities.v) r[0] = v.x, r[1] = v.y, r[2] = v.z;
+  for (int w = 0; w < 2; ++w) {
+    const WheelContact& wheel = bike.wheel[w];
+    if (!(wheel.ring_radius + wheel.tube_radius > 0)) continue;
+    const Vec3 spin = cross(up, forward) * (speed / (wheel.ring_radius + wheel.tube_radius));
+    dBodySetAngularVel(wheel.body, spin.x, spin.y, spin.z);
+  }
+  bike.drivetrain.engine_speed = speed / (bike.wheel[1].ring_radius + bike.wheel[1].tube_radius) * drivetrain_ratio(bike);
 }
 
 // "step S: bike B crashed (trigger T)" for each bike whose crash count rose.
@@ -341,6 +366,8 @@ int run(RideOptions& o, const std::vector<ScriptEntry>& script) {
       bikes.push_back(owned.back().get());
     }
     if (!place_bikes(o, slots, *ground, start, bikes)) status = 1;
+    for (Bike* bike : bikes) set_moving(*bike, o.speed);
+    if (status == 0 && !ride_follow_start(o.follow, bikes, *ground)) status = 1;
     const Bike& watched = *bikes[size_t(o.watch)];
     ContactScene scene;
     scene.ground = ground;
@@ -373,7 +400,9 @@ int run(RideOptions& o, const std::vector<ScriptEntry>& script) {
     for (long step = 0; status == 0 && step < o.steps; ++step) {
       for (; next < script.size() && script[next].step <= step; ++next)
         controls[script[next].control] = script[next].value;
-      for (Bike* bike : bikes) ride_drive_controls(*bike, drive_inputs(controls));
+      if (ride_following(o.follow)) ride_follow_controls(o.follow, bikes, *ground, step);
+      else
+        for (Bike* bike : bikes) ride_drive_controls(*bike, drive_inputs(controls));
       scene.step = int(step);
       contacts_step(scene, bikes);
       for (Bike* bike : bikes) ride_drive_before_world_step(drive, *bike, *ground, step);
@@ -402,7 +431,7 @@ int run(RideOptions& o, const std::vector<ScriptEntry>& script) {
 }  // namespace
 
 int krsim_ride(const std::vector<std::string>& args) {
-  static const std::string usage = std::string(kUsageHead) + kRideSetupUsage + kRideDriveUsage + kUsageTail;
+  static const std::string usage = std::string(kUsageHead) + kRideFollowUsage + kRideSetupUsage + kRideDriveUsage + kUsageTail;
   KrsimArgs a("ride", usage.c_str(), args);
   RideOptions o;
   o.bike = bike_info_at(0)->name;
@@ -431,12 +460,16 @@ int krsim_ride(const std::vector<std::string>& args) {
       o.heap = true;
     } else if (a.is("--watch")) {
       if (!a.integer(o.watch, 0, kSlotCount - 1)) return 1;
+    } else if (a.is("--speed")) {
+      if (!a.number(o.speed, 0, 200)) return 1;
     } else if (a.is("--at")) {
       std::string text;
       if (!a.text(text)) return 1;
       if (!parse_at(text, o.at)) return a.fail("--at wants X,Z,HEADING (three numbers), not '%s'", text.c_str());
       o.at_given = true;
     } else if (const int taken = ride_drive_option(a, o.drive)) {
+      if (taken < 0) return 1;
+    } else if (const int taken = ride_follow_option(a, o.follow)) {
       if (taken < 0) return 1;
     } else if (const int taken = ride_setup_option(a, o.setup)) {
       if (taken < 0) return 1;
