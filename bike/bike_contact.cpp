@@ -159,33 +159,49 @@ bool bikes_touch(Bike& a, Bike& b) {
   return a_bits || b_bits;
 }
 
-void bikes_by_speed(std::vector<Bike*>& bikes) {
+namespace {
+
+// Sorts items by the speed of their bikes' frames, fastest first; equal
+// speeds by slot, then by their order given.
+template <class Item, class BikeOf>
+void by_speed(std::vector<Item>& items, BikeOf bike_of) {
   struct Keyed {
     double speed;
-    Bike* bike;
+    Item item;
   };
   std::vector<Keyed> keyed;
-  keyed.reserve(bikes.size());
-  for (Bike* b : bikes) keyed.push_back({frame_speed_squared(*b), b});
-  std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& x, const Keyed& y) {
+  keyed.reserve(items.size());
+  for (const Item& i : items) keyed.push_back({frame_speed_squared(*bike_of(i)), i});
+  std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& x, const Keyed& y) {
     if (x.speed != y.speed) return x.speed > y.speed;
-    return x.bike->slot < y.bike->slot;
+    return bike_of(x.item)->slot < bike_of(y.item)->slot;
   });
-  for (size_t k = 0; k < bikes.size(); ++k) bikes[k] = keyed[k].bike;
+  for (size_t k = 0; k < items.size(); ++k) items[k] = keyed[k].item;
+}
+
+}  // namespace
+
+void bikes_by_speed(std::vector<Bike*>& bikes) {
+  by_speed(bikes, [](Bike* b) { return b; });
+}
+
+void bikes_contact(std::span<StepPlacedBike> bikes, int step) {
+  std::vector<StepPlacedBike*> order;
+  order.reserve(bikes.size());
+  for (StepPlacedBike& b : bikes) order.push_back(&b);
+  by_speed(order, [](StepPlacedBike* b) { return b->bike; });
+  // A bike's parts are placed only once something comes within its bound.
+  for (size_t i = 0; i < order.size(); ++i)
+    for (size_t j = i + 1; j < order.size(); ++j)
+      if (bounds_overlap(order[i]->all, order[j]->all))
+        contact_pair(*order[i]->bike, placed_parts(*order[i]), *order[j]->bike, placed_parts(*order[j]), false, step);
 }
 
 void bikes_contact(std::span<Bike* const> bikes, int step) {
-  std::vector<Bike*> order(bikes.begin(), bikes.end());
-  bikes_by_speed(order);
-  // Contacts do not move the bodies: each bike is placed once for all its
-  // pairs.
-  std::vector<PlacedBike> placed;
-  placed.reserve(order.size());
-  for (Bike* b : order) placed.push_back(bike_parts_place(*b));
-  for (size_t i = 0; i < order.size(); ++i)
-    for (size_t j = i + 1; j < order.size(); ++j)
-      if (bounds_overlap(placed[i].all, placed[j].all))
-        contact_pair(*order[i], placed[i], *order[j], placed[j], false, step);
+  std::vector<StepPlacedBike> placed;
+  placed.reserve(bikes.size());
+  for (Bike* b : bikes) placed.push_back(step_placed_bike(*b));
+  bikes_contact(placed, step);
 }
 
 void local_bike_contact(Bike& local, std::span<Bike* const> others, int step, std::vector<Bike*>& touched) {

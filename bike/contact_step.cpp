@@ -3,18 +3,21 @@
 #include "bike/bike.h"
 #include "bike/bike_contact.h"
 #include "bike/object_contact.h"
+#include "bike/part_spheres.h"
 #include "bike/terrain_contact.h"
 
 void contacts_step(const ContactScene& scene, std::span<Bike* const> bikes) {
-  std::vector<Bike*> present;
+  std::vector<StepPlacedBike> present;
   present.reserve(bikes.size());
   std::vector<int> untracked;  // touched steps nobody keeps
   std::vector<int>& touched = scene.statue_touched_step ? *scene.statue_touched_step : untracked;
   for (Bike* bike : bikes) {
     if (!bike || !(bike->presence > kCollisionPresence)) continue;
-    present.push_back(bike);
+    // Contacts move no body: the bike's bound and, once needed, its placed
+    // parts serve its statues and all its pairs.
+    present.push_back(step_placed_bike(*bike));
     if (scene.ground) bikeTerrainContact(*bike, *scene.ground, ContactUse::Joint, scene.knockout);
-    if (scene.track) bike_statues_contact(*bike, *scene.track, touched, scene.step, scene.knockout);
+    if (scene.track) bike_statues_contact(present.back(), *scene.track, touched, scene.step, scene.knockout);
   }
   bikes_contact(present, scene.step);
 }

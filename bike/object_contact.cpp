@@ -35,7 +35,8 @@ unsigned placed_object_contact(Bike& bike, const PlacedBike& placed, const Colli
   const Vec3 origin = vec3_of(position);
   const Bound object{origin, shape.bounding_radius};
 
-  std::vector<ContactSphere> spheres(shape.spheres.size());
+  thread_local std::vector<ContactSphere> spheres;
+  spheres.resize(shape.spheres.size());
   for (size_t k = 0; k < spheres.size(); ++k) {
     const ShapeSphere& s = shape.spheres[k];
     spheres[k] = {rotate(rotation, vec3_of(s.centre)) + origin, s.radius, s.friction, s.stiffness, s.damping};
@@ -87,35 +88,38 @@ void statue_pose(const Statue& statue, dVector3 position, dMatrix3 rotation) {
   }
 }
 
-unsigned bike_statues_contact(Bike& bike, const Track& track, std::vector<int>& statue_touched_step, int step,
-                              const KnockoutTable* knockout) {
+unsigned bike_statues_contact(StepPlacedBike& placed, const Track& track, std::vector<int>& statue_touched_step,
+                              int step, const KnockoutTable* knockout) {
+  Bike& bike = *placed.bike;
   const dReal* frame = dBodyGetPosition(bike.body[kBodyFrame]);
   if (!std::isfinite(frame[0]) || !std::isfinite(frame[2])) return 0;
-  std::vector<int> near;
+  thread_local std::vector<int> near;
   statues_near(track, float(frame[0]), float(frame[2]), near);
-  // The bike's parts are placed once, when the first statue comes within
-  // reach: contacts do not move the bodies.
-  const Bound all = bike_bound(bike);
-  PlacedBike placed;
-  bool is_placed = false;
   unsigned touched = 0;
   for (int index : near) {
     if (index < 0 || size_t(index) >= track.statues.size()) continue;
     const Statue& statue = track.statues[size_t(index)];
     if (!statue.shape) continue;
+    // Most statues near the bike are out of its reach: told from the
+    // statue's place before its pose is made (a pose that is not finite
+    // reaches nothing either way).
+    if (!bounds_overlap(placed.all, {Vec3{statue.x, statue.y, statue.z}, statue.shape->bounding_radius})) continue;
     dVector3 position;
     dMatrix3 rotation;
     statue_pose(statue, position, rotation);
-    if (!bounds_overlap(all, object_bound(*statue.shape, position, rotation))) continue;
-    if (!is_placed) {
-      placed = bike_parts_place(bike);
-      is_placed = true;
-    }
-    const unsigned parts = placed_object_contact(bike, placed, *statue.shape, nullptr, position, rotation, knockout);
+    if (!bounds_overlap(placed.all, object_bound(*statue.shape, position, rotation))) continue;
+    const unsigned parts = placed_object_contact(bike, placed_parts(placed), *statue.shape, nullptr, position,
+                                                 rotation, knockout);
     if (!parts) continue;
     touched |= parts;
     if (statue_touched_step.size() < track.statues.size()) statue_touched_step.resize(track.statues.size(), -1);
     statue_touched_step[size_t(index)] = step;
   }
   return touched;
+}
+
+unsigned bike_statues_contact(Bike& bike, const Track& track, std::vector<int>& statue_touched_step, int step,
+                              const KnockoutTable* knockout) {
+  StepPlacedBike placed = step_placed_bike(bike);
+  return bike_statues_contact(placed, track, statue_touched_step, step, knockout);
 }

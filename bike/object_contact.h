@@ -31,3 +31,7 @@ void statue_pose(const Statue& statue, dVector3 position, dMatrix3 rotation);
 // bike's part bits that touched any.
 unsigned bike_statues_contact(Bike& bike, const Track& track, std::vector<int>& statue_touched_step, int step,
                               const KnockoutTable* knockout);
+// The same for a bike whose parts are placed once for the step's contacts.
+struct StepPlacedBike;
+unsigned bike_statues_contact(StepPlacedBike& bike, const Track& track, std::vector<int>& statue_touched_step,
+                              int step, const KnockoutTable* knockout);

@@ -20,13 +20,9 @@ Bound part_shape_place(PartShape& part, dBodyID body) {
   return bound;
 }
 
-void box_take(Box& box, Vec3 c, double r) {
-  if (!is_finite(c) || !std::isfinite(r)) return;
-  box.low = {std::min(box.low.x, c.x - r), std::min(box.low.y, c.y - r), std::min(box.low.z, c.z - r)};
-  box.high = {std::max(box.high.x, c.x + r), std::max(box.high.y, c.y + r), std::max(box.high.z, c.z + r)};
-}
+namespace {
 
-PlacedBike bike_parts_place(Bike& bike) {
+PlacedBike parts_place(Bike& bike, const Bound& all) {
   PlacedBike placed;
   for (int b = 0; b < kBikeBodies; ++b) {
     placed.part[b] = part_shape_place(bike.shape[b], bike.body[b]);
@@ -43,8 +39,27 @@ PlacedBike bike_parts_place(Bike& bike) {
     box_take(placed.all_box, placed.tyre_box[w].low, 0);
     box_take(placed.all_box, placed.tyre_box[w].high, 0);
   }
-  placed.all = bike_bound(bike);
+  placed.all = all;
   return placed;
+}
+
+}  // namespace
+
+PlacedBike bike_parts_place(Bike& bike) { return parts_place(bike, bike_bound(bike)); }
+
+StepPlacedBike step_placed_bike(Bike& bike) {
+  StepPlacedBike b;
+  b.bike = &bike;
+  b.all = bike_bound(bike);
+  return b;
+}
+
+const PlacedBike& placed_parts(StepPlacedBike& b) {
+  if (!b.placed) {
+    b.parts = parts_place(*b.bike, b.all);
+    b.placed = true;
+  }
+  return b.parts;
 }
 
 Bound bike_bound(const Bike& bike) {

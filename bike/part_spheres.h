@@ -4,6 +4,7 @@
 #pragma once
 #include <ode/ode.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -40,7 +41,11 @@ inline bool boxes_overlap(const Box& a, const Box& b) {
          a.low.z < b.high.z && b.low.z < a.high.z;
 }
 // Grows the box to hold the sphere (nothing for one that is not finite).
-void box_take(Box& box, Vec3 centre, double radius);
+inline void box_take(Box& box, Vec3 c, double r) {
+  if (!is_finite(c) || !std::isfinite(r)) return;
+  box.low = {std::min(box.low.x, c.x - r), std::min(box.low.y, c.y - r), std::min(box.low.z, c.z - r)};
+  box.high = {std::max(box.high.x, c.x + r), std::max(box.high.y, c.y + r), std::max(box.high.z, c.z + r)};
+}
 
 // A bike's part shapes placed for this moment, with their bounds, the
 // tyres' bounds and the bound of everything, and the boxes of each.
@@ -57,6 +62,19 @@ PlacedBike bike_parts_place(Bike& bike);
 // The bound of everything of the bike around its frame, from its bodies'
 // places alone (nothing is placed).
 Bound bike_bound(const Bike& bike);
+
+// A bike during one step's contacts: its bound at once, its parts placed
+// only when something comes within that bound, and then once for the whole
+// step (contacts move no body, so the statues and every pair share it).
+struct StepPlacedBike {
+  Bike* bike = nullptr;
+  Bound all;  // bike_bound
+  bool placed = false;
+  PlacedBike parts;
+};
+StepPlacedBike step_placed_bike(Bike& bike);
+// The bike's placed parts, placing them on first use.
+const PlacedBike& placed_parts(StepPlacedBike& b);
 
 // Sphere k of a placed part with its surface.
 ContactSphere part_sphere(const PartShape& part, size_t k);
