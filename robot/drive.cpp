@@ -155,6 +155,15 @@ Rectangle probe(const OtherBike& b) {
   return r;
 }
 
+bool rectangles_cross(const Rectangle& ra, const Rectangle& rb) {
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j)
+      if (segments_cross(ra.x[i], ra.z[i], ra.x[(i + 1) % 4], ra.z[(i + 1) % 4], rb.x[j], rb.z[j], rb.x[(j + 1) % 4],
+                         rb.z[(j + 1) % 4]))
+        return true;
+  return false;
+}
+
 // The target speed after the bikes ahead: slow to ride behind the nearest
 // one whose probe crosses ours.
 double slow_for_others(RobotState& st, const Bike& b, const DriveContext& ctx, double S, double lean, double G) {
@@ -167,18 +176,21 @@ double slow_for_others(RobotState& st, const Bike& b, const DriveContext& ctx, d
   travel_direction(me.velocity, hx, hz);
   const double speed = length(vec3_of(v));
   const Rectangle mine = probe(me);
+  const double my_reach = probe_reach(me);
   const OtherBike* nearest = nullptr;
   double nearest_distance = 1e30;
   for (const OtherBike& o : *ctx.others) {
+    const double dx = o.position[0] - me.position[0], dz = o.position[2] - me.position[2];
+    // Most bikes are too far off for the probes to meet.
+    const double reach = my_reach + probe_reach(o);
+    if (dx * dx + dz * dz > reach * reach) continue;
     double ox, oz;
     travel_direction(o.velocity, ox, oz);
-    const double dx = o.position[0] - me.position[0], dz = o.position[2] - me.position[2];
     if (!(dx * hx + dz * hz > -dx * ox - dz * oz)) continue;  // not ahead of us as we are of it
-    if (!probes_overlap(me, o)) continue;
+    if (!rectangles_cross(mine, probe(o))) continue;
     const double d = std::hypot(dx, dz);
     if (d < nearest_distance) nearest_distance = d, nearest = &o;
   }
-  (void)mine;
   if (!nearest) return S;
 
   const double t = std::min((ctx.race_step - ctx.start_step) * kStep, 100.0);
@@ -247,14 +259,14 @@ double turning_radius(double hx, double hz, double px, double pz) {
   return std::clamp(r, -kHugeRadius, kHugeRadius);
 }
 
-bool probes_overlap(const OtherBike& a, const OtherBike& b) {
-  const Rectangle ra = probe(a), rb = probe(b);
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j)
-      if (segments_cross(ra.x[i], ra.z[i], ra.x[(i + 1) % 4], ra.z[(i + 1) % 4], rb.x[j], rb.z[j], rb.x[(j + 1) % 4],
-                         rb.z[(j + 1) % 4]))
-        return true;
-  return false;
+bool probes_overlap(const OtherBike& a, const OtherBike& b) { return rectangles_cross(probe(a), probe(b)); }
+
+double probe_reach(const OtherBike& b) {
+  // The far corners lie 4 + speed ahead and 2 to the side; the margin is
+  // far beyond the rounding of the corners.
+  const double speed = std::sqrt(b.velocity[0] * b.velocity[0] + b.velocity[1] * b.velocity[1] +
+                                 b.velocity[2] * b.velocity[2]);
+  return std::sqrt((4 + speed) * (4 + speed) + 4) * (1 + 1e-9) + 1e-6;
 }
 
 void robot_assists(Bike& b, bool auto_shift) {

@@ -54,3 +54,7 @@ double turning_radius(double hx, double hz, double px, double pz);
 // 4 + its speed ft ahead, along its direction of travel (the world axes at
 // rest). True when the rectangles of two bikes overlap.
 bool probes_overlap(const OtherBike& a, const OtherBike& b);
+// A distance a little beyond the probe's farthest corner from its bike:
+// the probes of two bikes further apart (along the ground) than the sum of
+// theirs never overlap. Not a number for a bike whose speed is not.
+double probe_reach(const OtherBike& b);

@@ -75,6 +75,9 @@ bool pick_line(LineTable& table, RobotState& state, const DriveInputs& in) {
     if (f < 0) break;
     window.push_back(f);
   }
+  // With no line to ride in the first segment there is nothing to pick (a
+  // robot waiting on the grid asks every step).
+  if (window.empty() || !segment_has_lines(table, window[0])) return false;
   WindowPlan plan;
   plan_window(table, window, type, plan);
   const int cheapest = window_best(plan, 0);

@@ -31,14 +31,12 @@ double line_cost(const Line& l, int type) {
   }
 }
 
-namespace {
 bool segment_has_lines(const LineTable& table, int segment) {
   if (segment < 0 || segment >= static_cast<int>(table.segments.size())) return false;
   for (const Line& l : table.segments[segment])
     if (line_takes_part(l)) return true;
   return false;
 }
-}  // namespace
 
 void plan_window(const LineTable& table, const std::vector<int>& segments, int type, WindowPlan& out) {
   const int n = static_cast<int>(segments.size());

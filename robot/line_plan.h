@@ -17,6 +17,9 @@ double line_cost(const Line& line, int type);
 
 // Lines with at least two points take part in plans and picks.
 bool line_takes_part(const Line& line);
+// Whether any line of the table segment takes part (false for a segment
+// out of the table).
+bool segment_has_lines(const LineTable& table, int segment);
 
 // The cheapest chains over a window of table segments in race order,
 // worked back from the last: a line's total is its cost plus the cheapest

@@ -1,0 +1,68 @@
+// The robots' look-ahead probes: which bikes ahead a robot slows for, and
+// the reach beyond which two probes cannot meet (the robots leave the
+// bikes further off out without building their probes).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "robot/drive.h"
+
+namespace {
+
+OtherBike bike_at(double x, double z, double vx, double vz) {
+  OtherBike b;
+  b.position[0] = x;
+  b.position[2] = z;
+  b.velocity[0] = vx;
+  b.velocity[2] = vz;
+  return b;
+}
+
+TEST(Probes, BikesInLineMeetAndBikesAbreastFarApartDoNot) {
+  struct Case {
+    OtherBike a, b;
+    bool meet;
+  };
+  const Case cases[] = {
+      // 20 ft behind a slower bike, at 30 ft/s: 34 ft of probe ahead.
+      {bike_at(0, 20, 0, -30), bike_at(0, 0, 0, -10), true},
+      // The same, 60 ft behind: the probes' ends are far apart.
+      {bike_at(0, 60, 0, -30), bike_at(0, 0, 0, -10), false},
+      // Side by side, 10 ft apart: 4 ft of probe width between them.
+      {bike_at(0, 0, 0, -30), bike_at(10, 0, 0, -30), false},
+      // Crossing paths: one along z, one along x, over the same point.
+      {bike_at(0, 10, 0, -20), bike_at(-10, 0, 20, 0), true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(probes_overlap(c.a, c.b), c.meet);
+    EXPECT_EQ(probes_overlap(c.b, c.a), c.meet);
+  }
+}
+
+// Any two bikes whose probes meet lie within the sum of their reaches.
+TEST(Probes, ProbesThatMeetLieWithinTheirReaches) {
+  std::mt19937 rng(31);
+  std::uniform_real_distribution<double> place(-60, 60), speed(-45, 45), unit(0, 1);
+  int met = 0, near_miss = 0;
+  for (int trial = 0; trial < 20000; ++trial) {
+    OtherBike a = bike_at(place(rng), place(rng), speed(rng), speed(rng));
+    OtherBike b = bike_at(place(rng), place(rng), speed(rng), speed(rng));
+    a.velocity[1] = speed(rng) * 0.2;
+    if (trial % 4 == 0) b.velocity[0] = b.velocity[2] = 0;  // a bike at rest
+    const double d = std::hypot(b.position[0] - a.position[0], b.position[2] - a.position[2]);
+    const double reach = probe_reach(a) + probe_reach(b);
+    if (probes_overlap(a, b)) {
+      ++met;
+      EXPECT_LE(d, reach) << trial;
+    } else if (d < reach) {
+      ++near_miss;
+    }
+  }
+  EXPECT_GT(met, 500);
+  EXPECT_GT(near_miss, 500);
+  // A speed that is not a number rules nothing out.
+  EXPECT_TRUE(std::isnan(probe_reach(bike_at(0, 0, NAN, 0))));
+}
+
+}  // namespace
