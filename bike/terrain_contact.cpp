@@ -57,6 +57,16 @@ double max_height_over(const Terrain& g, const CellRange& cells) {
   return top;
 }
 
+// Whether the cells ground_cells gives for the sphere (c, r) are among
+// those it gives for (o, reach): the sphere's extent lies within the
+// other's along x and z, and is wide enough not to round away to a single
+// grid line. A sphere whose bottom is above the highest of the larger
+// range is then clear of the ground without finding its own cells.
+bool cells_among(Vec3 c, double r, Vec3 o, double reach) {
+  return c.x - r >= o.x - reach && c.x + r <= o.x + reach && c.z - r >= o.z - reach && c.z + r <= o.z + reach &&
+         r * 1e6 > std::max({1.0, std::fabs(c.x), std::fabs(c.z)});
+}
+
 bool finite_pose(const dReal* position, const dReal* rotation) {
   for (int k = 0; k < 3; ++k)
     if (!std::isfinite(position[k])) return false;
@@ -251,15 +261,18 @@ bool shapeTerrainContact(const Terrain& ground, PartShape& part, dBodyID body, c
   const Vec3 origin = vec3_of(position);
   for (size_t k = 0; k < spheres.size(); ++k) part.centres[k] = rotate(rotation, vec3_of(spheres[k].centre)) + origin;
   // The whole shape well above the ground under it: no sphere can touch.
+  const double reach = part.shape.bounding_radius;
   CellRange around;
-  if (!ground_cells(ground, origin.x, origin.z, part.shape.bounding_radius, around)) return false;
-  if (origin.y - part.shape.bounding_radius >= max_height_over(ground, around)) return false;
+  if (!ground_cells(ground, origin.x, origin.z, reach, around)) return false;
+  const double top = max_height_over(ground, around);
+  if (origin.y - reach >= top) return false;
   bool any = false;
   for (size_t k = 0; k < spheres.size(); ++k) {
     const ShapeSphere& sphere = spheres[k];
     const Vec3 centre = part.centres[k];
     const double radius = sphere.radius;
     if (!(radius > 0)) continue;
+    if (centre.y - radius >= top && cells_among(centre, radius, origin, reach)) continue;
     CellRange cells;
     if (!ground_cells(ground, centre.x, centre.z, radius, cells)) continue;
     if (centre.y - radius >= max_height_over(ground, cells)) continue;

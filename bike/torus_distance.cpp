@@ -8,6 +8,10 @@
 
 namespace {
 
+// Far above the rounding of distances between points within some thousand
+// feet of the origin, far below anything a contact can tell apart.
+constexpr double kLimitMargin = 1e-9;
+
 double horner(const double* c, int degree, double t) {
   double v = c[degree];
   for (int k = degree - 1; k >= 0; --k) v = v * t + c[k];
@@ -218,7 +222,9 @@ bool ring_triangle_closest(const Ring& ring, const Triangle3& t, double limit, C
     }
   }
 
-  // Edges, unless their distance from the centre rules them out.
+  // Edges, unless their distance from the centre rules them out: here, or
+  // against the limit (by a margin far above the rounding of either
+  // distance, so that an edge left out could not have come below it).
   for (int e = 0; e < 3; ++e) {
     const Vec3 a = t.p[e], b = t.p[(e + 1) % 3];
     const Vec3 d = b - a;
@@ -227,7 +233,7 @@ bool ring_triangle_closest(const Ring& ring, const Triangle3& t, double limit, C
     const double nearest = length(ring.centre - (a + d * along));
     const double farthest = std::max(length(ring.centre - a), length(ring.centre - b));
     const double bound = std::max({nearest - R, R - farthest, 0.0});
-    if (bound < best.distance) ring_against_segment(ring, a, b, best);
+    if (bound < best.distance && bound < limit + kLimitMargin) ring_against_segment(ring, a, b, best);
   }
 
   if (!(best.distance < limit)) return false;

@@ -4,8 +4,11 @@
 // and queries far outside the field.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
+#include <vector>
 
 #include "bike/roll.h"
 #include "bike/terrain_contact.h"
@@ -196,6 +199,69 @@ TEST_F(GroundContact, UndefinedDirectionsFallBackWithoutNaN) {
   dMatrix3 lean;
   dRFromAxisAndAngle(lean, 0, 0, 1, 0.25);
   EXPECT_NEAR(std::fabs(roll_from_rotation(lean, 0)), 0.25, 1e-12);
+}
+
+struct MadeContacts {
+  std::vector<double> depths;
+  static void seen(void* user, const dContact& c, dBodyID, dBodyID) {
+    static_cast<MadeContacts*>(user)->depths.push_back(c.geom.depth);
+  }
+};
+
+// A part of many spheres, turned any way over rough ground, touches it
+// with exactly the spheres that reach a ground triangle, each as deep as
+// its nearest triangle lets it: the spheres found clear of the ground
+// without a look at their own triangles must really be clear.
+TEST_F(GroundContact, EverySphereThatReachesTheGroundTouchesIt) {
+  Terrain g = plane_ground(0, 0, 0, 4);
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> u01(0, 1), sym(-1, 1);
+  for (float& h : g.heights) h = float(1.5 * u01(rng));
+  PartShape part;
+  part.loaded = true;
+  for (int k = 0; k < 24; ++k) {
+    ShapeSphere s;
+    for (double& c : s.centre) c = 1.5 * sym(rng);
+    s.radius = 0.1 + 0.5 * u01(rng);
+    s.friction = 0.5;
+    part.shape.bounding_radius =
+        std::max(part.shape.bounding_radius, length(vec3_of(s.centre)) + s.radius);
+    part.shape.spheres.push_back(s);
+  }
+  MadeContacts made;
+  world.contact_observer = MadeContacts::seen;
+  world.observer_user = &made;
+  int touching = 0, clear = 0;
+  for (int trial = 0; trial < 300; ++trial) {
+    SCOPED_TRACE(trial);
+    const double x = 8 + 48 * u01(rng), z = 8 + 48 * u01(rng);
+    dReal position[3] = {x, 0.75 + 3 * sym(rng), z};
+    dMatrix3 r;
+    dRFromAxisAndAngle(r, sym(rng), sym(rng), sym(rng) + 0.01, kPi * sym(rng));
+    made.depths.clear();
+    const bool any = shapeTerrainContact(g, part, body, position, r, &world);
+    std::vector<double> expected;
+    for (const ShapeSphere& s : part.shape.spheres) {
+      const Vec3 c = rotate(r, vec3_of(s.centre)) + vec3_of(position);
+      double best = s.radius;
+      for (int j = 0; j + 1 < g.size; ++j)
+        for (int i = 0; i + 1 < g.size; ++i) {
+          if (std::fabs((i + 0.5) * g.spacing - c.x) > 4 || std::fabs((j + 0.5) * g.spacing - c.z) > 4) continue;
+          Triangle3 tris[2];
+          cell_triangles(g, i, j, tris);
+          for (const Triangle3& t : tris) best = std::min(best, length(c - closest_point_on_triangle(c, t)));
+        }
+      if (best < s.radius) expected.push_back(s.radius - best);
+    }
+    EXPECT_EQ(any, !expected.empty());
+    EXPECT_EQ(made.depths, expected);
+    touching += int(expected.size());
+    clear += int(part.shape.spheres.size() - expected.size());
+    dJointGroupEmpty(world.contacts);
+  }
+  world.contact_observer = nullptr;
+  EXPECT_GT(touching, 500);
+  EXPECT_GT(clear, 500);
 }
 
 TEST(ContactNormal, DownwardNormalsCannotHoldAnythingUp) {

@@ -170,6 +170,52 @@ TEST(RingTriangle, LimitRejectsFartherTriangles) {
   EXPECT_NEAR(out.distance, 0.2, 1e-12);
 }
 
+// A limit only decides whether the answer is reported: below it, the same
+// distance and points to the last bit as with no limit, however close the
+// limit lies to the answer (an edge or face the limit lets the search leave
+// out must never be the one that holds the answer).
+TEST(RingTriangle, ALimitNeverChangesTheAnswer) {
+  std::mt19937 rng(424242);
+  std::uniform_real_distribution<double> u01(0, 1), sym(-1, 1);
+  int reported = 0, refused = 0;
+  for (int trial = 0; trial < 600; ++trial) {
+    SCOPED_TRACE(trial);
+    const double s = 2;
+    const bool rough = trial % 2;
+    Triangle3 t{{{0, sym(rng) * (rough ? 1.5 : 0.5), 0},
+                 {s, sym(rng) * (rough ? 1.5 : 0.5), 0},
+                 {0, sym(rng) * (rough ? 1.5 : 0.5), s}}};
+    if (trial % 3 == 0) std::swap(t.p[0], t.p[2]);
+    Vec3 axis{1, sym(rng) * 0.8, sym(rng) * 0.8};
+    const Ring ring{{-0.5 + u01(rng) * 3, 0.3 + u01(rng) * 1.2, -0.5 + u01(rng) * 3}, unit(axis), 0.83};
+    ClosestPoints exact;
+    ASSERT_TRUE(ring_triangle_closest(ring, t, kInfinity, exact));
+    const double d = exact.distance;
+    for (double limit : {d * 0.5, d * (1 - 1e-9), std::nextafter(d, 0.0), d, std::nextafter(d, 1.0),
+                         d * (1 + 1e-12), d + 1e-9, d + 2e-9, d * 1.01, d + 0.05, d + 0.3, 0.3, 0.1}) {
+      ClosestPoints out;
+      out.distance = -7;
+      const bool below = ring_triangle_closest(ring, t, limit, out);
+      ASSERT_EQ(below, d < limit) << "limit " << limit << " distance " << d;
+      if (!below) {
+        EXPECT_EQ(out.distance, -7);
+        ++refused;
+        continue;
+      }
+      ++reported;
+      EXPECT_EQ(out.distance, d);
+      EXPECT_EQ(out.on_triangle.x, exact.on_triangle.x);
+      EXPECT_EQ(out.on_triangle.y, exact.on_triangle.y);
+      EXPECT_EQ(out.on_triangle.z, exact.on_triangle.z);
+      EXPECT_EQ(out.on_other.x, exact.on_other.x);
+      EXPECT_EQ(out.on_other.y, exact.on_other.y);
+      EXPECT_EQ(out.on_other.z, exact.on_other.z);
+    }
+  }
+  EXPECT_GT(reported, 1000);
+  EXPECT_GT(refused, 1000);
+}
+
 // Random rings and triangles of the sizes a tyre meets: the exact answer
 // is never above any sampled ring point and within the sampling error of
 // the densest sampling.
