@@ -12,30 +12,36 @@ namespace {
 // feet of the origin, far below anything a contact can tell apart.
 constexpr double kLimitMargin = 1e-9;
 
-double horner(const double* c, int degree, double t) {
-  double v = c[degree];
-  for (int k = degree - 1; k >= 0; --k) v = v * t + c[k];
+// The polynomials here are at most quartics; their degree is a template
+// argument so that the short loops below unroll. The arithmetic is the same
+// term by term whatever the degree.
+template <int D>
+double horner(const double* c, double t) {
+  double v = c[D];
+  for (int k = D - 1; k >= 0; --k) v = v * t + c[k];
   return v;
 }
 
 // The value at t, or exactly 0 when it is within the rounding error of
 // evaluating it: a double root (the polynomial touching zero) then still
 // counts as a root instead of hiding behind a sign that rounding chose.
-double value_or_zero(const double* c, int degree, double t) {
-  const double v = horner(c, degree, t);
+template <int D>
+double value_or_zero(const double* c, double t) {
+  const double v = horner<D>(c, t);
   double bound = 0, power = 1;
-  for (int k = 0; k <= degree; ++k, power *= std::fabs(t)) bound += std::fabs(c[k]) * power;
+  for (int k = 0; k <= D; ++k, power *= std::fabs(t)) bound += std::fabs(c[k]) * power;
   return std::fabs(v) <= 16 * std::numeric_limits<double>::epsilon() * bound ? 0.0 : v;
 }
 
 // A root of the polynomial in [a, b], where it changes sign and is
 // monotone: Newton steps while they stay inside the shrinking bracket,
 // bisection otherwise.
-double refine_root(const double* c, int degree, double a, double b) {
-  double fa = horner(c, degree, a);
+template <int D>
+double refine_root(const double* c, double a, double b) {
+  double fa = horner<D>(c, a);
   double t = 0.5 * (a + b);
   for (int iteration = 0; iteration < 100; ++iteration) {
-    const double f = horner(c, degree, t);
+    const double f = horner<D>(c, t);
     if (f == 0) return t;
     if ((f < 0) == (fa < 0)) {
       a = t;
@@ -45,11 +51,58 @@ double refine_root(const double* c, int degree, double a, double b) {
     }
     if (b - a <= 4 * std::numeric_limits<double>::epsilon() * std::max(1.0, std::fabs(t))) break;
     double slope = 0;
-    for (int k = degree; k >= 1; --k) slope = slope * t + k * c[k];
+    for (int k = D; k >= 1; --k) slope = slope * t + k * c[k];
     const double newton = slope != 0 ? t - f / slope : a - 1;
     t = newton > a && newton < b ? newton : 0.5 * (a + b);
   }
   return t;
+}
+
+// The roots in [lo, hi] of a polynomial of degree D >= 2 (c[D] not 0), at
+// most D of them: where the polynomial stays within rounding of zero over a
+// stretch (a multiple root), the ends of several pieces could each count,
+// and the first D are kept.
+template <int D>
+int roots_of_degree(const double* c, double lo, double hi, double* roots) {
+  // The derivative's roots split [lo, hi] into pieces where the polynomial
+  // is monotone; each piece holds at most one root.
+  double derivative[D];
+  for (int k = 1; k <= D; ++k) derivative[k - 1] = k * c[k];
+  double edges[D + 1];
+  int m = polynomial_roots(derivative, D - 1, lo, hi, edges + 1);
+  edges[0] = lo;
+  edges[m + 1] = hi;
+  m += 2;
+  int count = 0;
+  auto add = [&](double t) {
+    if (count < D && (count == 0 || t > roots[count - 1])) roots[count++] = t;
+  };
+  for (int k = 0; k + 1 < m; ++k) {
+    const double a = edges[k], b = edges[k + 1];
+    const double fa = value_or_zero<D>(c, a), fb = value_or_zero<D>(c, b);
+    if (fa == 0) {
+      add(a);
+    } else if (fb != 0 && (fa < 0) != (fb < 0)) {
+      add(refine_root<D>(c, a, b));
+    }
+  }
+  if (value_or_zero<D>(c, hi) == 0) add(hi);
+  return count;
+}
+
+// A lower bound of the distance between the ring and the segment from a to
+// b: a point's squared distance from the ring is its squared offset along
+// the axis plus the square of its distance from the axis less R, and over
+// the segment each of the two is at least its own least value.
+double ring_segment_bound(const Ring& ring, Vec3 a, Vec3 b) {
+  const double ha = dot(a - ring.centre, ring.axis), hb = dot(b - ring.centre, ring.axis);
+  const double h = (ha < 0) != (hb < 0) ? 0.0 : std::min(std::fabs(ha), std::fabs(hb));
+  const Vec3 wa = (a - ring.centre) - ring.axis * ha, wd = (b - a) - ring.axis * (hb - ha);
+  const double dd = dot(wd, wd);
+  const double along = dd > 0 ? std::clamp(-dot(wa, wd) / dd, 0.0, 1.0) : 0.0;
+  const double nearest = length(wa + wd * along), farthest = std::max(length(wa), length(wa + wd));
+  const double g = std::max({0.0, nearest - ring.radius, ring.radius - farthest});
+  return std::sqrt(h * h + g * g);
 }
 
 // An orthonormal pair spanning the plane perpendicular to the unit axis.
@@ -111,39 +164,20 @@ void ring_against_segment(const Ring& ring, Vec3 a, Vec3 b, Best& best) {
 
 int polynomial_roots(const double* c, int degree, double lo, double hi, double* roots) {
   while (degree > 0 && c[degree] == 0) --degree;
-  if (degree <= 0) return 0;
-  if (degree == 1) {
-    const double t = -c[0] / c[1];
-    if (t >= lo && t <= hi) {
-      roots[0] = t;
-      return 1;
+  switch (degree) {
+    case 1: {
+      const double t = -c[0] / c[1];
+      if (t >= lo && t <= hi) {
+        roots[0] = t;
+        return 1;
+      }
+      return 0;
     }
-    return 0;
+    case 2: return roots_of_degree<2>(c, lo, hi, roots);
+    case 3: return roots_of_degree<3>(c, lo, hi, roots);
+    case 4: return roots_of_degree<4>(c, lo, hi, roots);
+    default: return 0;  // a constant; nothing beyond a quartic is asked for
   }
-  // The derivative's roots split [lo, hi] into pieces where the polynomial
-  // is monotone; each piece holds at most one root.
-  double derivative[4];
-  for (int k = 1; k <= degree; ++k) derivative[k - 1] = k * c[k];
-  double edges[6];
-  int m = polynomial_roots(derivative, degree - 1, lo, hi, edges + 1);
-  edges[0] = lo;
-  edges[m + 1] = hi;
-  m += 2;
-  int count = 0;
-  auto add = [&](double t) {
-    if (count == 0 || t > roots[count - 1]) roots[count++] = t;
-  };
-  for (int k = 0; k + 1 < m; ++k) {
-    const double a = edges[k], b = edges[k + 1];
-    const double fa = value_or_zero(c, degree, a), fb = value_or_zero(c, degree, b);
-    if (fa == 0) {
-      add(a);
-    } else if (fb != 0 && (fa < 0) != (fb < 0)) {
-      add(refine_root(c, degree, a, b));
-    }
-  }
-  if (value_or_zero(c, degree, hi) == 0) add(hi);
-  return count;
 }
 
 Vec3 closest_point_on_triangle(Vec3 p, const Triangle3& t) {
@@ -222,9 +256,10 @@ bool ring_triangle_closest(const Ring& ring, const Triangle3& t, double limit, C
     }
   }
 
-  // Edges, unless their distance from the centre rules them out: here, or
-  // against the limit (by a margin far above the rounding of either
-  // distance, so that an edge left out could not have come below it).
+  // Edges, unless their distance from the centre rules them out here, or a
+  // lower bound rules them out here or against the limit (by a margin far
+  // above the rounding of either distance, so that an edge left out could
+  // not have given the answer).
   for (int e = 0; e < 3; ++e) {
     const Vec3 a = t.p[e], b = t.p[(e + 1) % 3];
     const Vec3 d = b - a;
@@ -233,7 +268,10 @@ bool ring_triangle_closest(const Ring& ring, const Triangle3& t, double limit, C
     const double nearest = length(ring.centre - (a + d * along));
     const double farthest = std::max(length(ring.centre - a), length(ring.centre - b));
     const double bound = std::max({nearest - R, R - farthest, 0.0});
-    if (bound < best.distance && bound < limit + kLimitMargin) ring_against_segment(ring, a, b, best);
+    if (!(bound < best.distance) || bound >= limit + kLimitMargin) continue;
+    const double apart = ring_segment_bound(ring, a, b);
+    if (apart >= best.distance + kLimitMargin || apart >= limit + kLimitMargin) continue;
+    ring_against_segment(ring, a, b, best);
   }
 
   if (!(best.distance < limit)) return false;

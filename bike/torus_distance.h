@@ -39,7 +39,9 @@ Vec3 closest_point_on_ring(const Ring& ring, Vec3 p);
 bool ring_triangle_closest(const Ring& ring, const Triangle3& t, double limit, ClosestPoints& out);
 
 // The real roots in [lo, hi] of c[0] + c[1] t + ... + c[degree] t^degree
-// (degree at most 4), ascending; returns their count. Each root is isolated
-// between the roots of the derivative and refined by safeguarded Newton
-// steps, so none is missed and no starting guess is needed.
+// (degree at most 4; none for a higher one), ascending; returns their
+// count, at most the degree (after leading zero terms are dropped). Each
+// root is isolated between the roots of the derivative and refined by
+// safeguarded Newton steps, so none is missed and no starting guess is
+// needed.
 int polynomial_roots(const double* c, int degree, double lo, double hi, double* roots);

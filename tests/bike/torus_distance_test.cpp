@@ -107,6 +107,29 @@ TEST(PolynomialRoots, LowerDegreesAndZeroLeadingTerms) {
   EXPECT_EQ(polynomial_roots(zero, 4, 0, 1, r), 0);
 }
 
+// Where a polynomial stays within rounding of zero over a stretch (a
+// multiple root), the ends of several monotone pieces each look like a
+// root: no more than the degree are given, and they lie at the root.
+TEST(PolynomialRoots, AMultipleRootGivesNoMoreRootsThanTheDegree) {
+  for (double r : {0.5, 0.3, 1.0 / 3, 0.0, 1.0}) {
+    for (int power : {2, 3, 4}) {
+      double poly[5] = {1, 0, 0, 0, 0};
+      for (int d = 0; d < power; ++d) {
+        for (int k = d + 1; k >= 1; --k) poly[k] = poly[k - 1] - r * poly[k];
+        poly[0] = -r * poly[0];
+      }
+      double found[16];
+      for (double& f : found) f = -99;
+      const int n = polynomial_roots(poly, 4, 0, 1, found);
+      SCOPED_TRACE(testing::Message() << "root " << r << " power " << power);
+      EXPECT_GE(n, 1);
+      EXPECT_LE(n, power);
+      for (int k = 0; k < n; ++k) EXPECT_NEAR(found[k], r, 0.01);
+      for (int k = n; k < 16; ++k) EXPECT_EQ(found[k], -99);
+    }
+  }
+}
+
 // A tyre standing on flat ground over a triangle, a lying tyre, and rings
 // near corners and edges: the distance and where it is taken.
 TEST(RingTriangle, HandMadeCases) {
