@@ -33,13 +33,17 @@ bool remote_test_only(int a_part, int b_part) {
 
 // A's part against B's part: A's spheres against B's tyre torus or B's
 // spheres. True when any touched.
-bool parts_contact(Bike& a, const PlacedBike& pa, int a_part, Bike& b, const PlacedBike& pb, int b_part,
-                   ContactUse use) {
+bool parts_contact(PlacedBike& pa, int a_part, PlacedBike& pb, int b_part, ContactUse use) {
+  Bike& a = *pa.bike;
+  Bike& b = *pb.bike;
   const Bound& a_bound = pa.part[a_part];
   const Bound& b_bound = is_wheel(b_part) ? pb.tyre[b_part == kBodyFrontWheel ? 0 : 1] : pb.part[b_part];
   if (!bounds_overlap(a_bound, b_bound)) return false;
-  const Box& a_box = pa.part_box[a_part];
-  const Box& b_box = is_wheel(b_part) ? pb.tyre_box[b_part == kBodyFrontWheel ? 0 : 1] : pb.part_box[b_part];
+  const Box& b_reach = is_wheel(b_part) ? pb.tyre_box[b_part == kBodyFrontWheel ? 0 : 1] : pb.part_reach[b_part];
+  if (!boxes_overlap(pa.part_reach[a_part], b_reach)) return false;
+  // Only parts within reach of each other are placed.
+  const Box& a_box = part_placed(pa, a_part);
+  const Box& b_box = is_wheel(b_part) ? pb.tyre_box[b_part == kBodyFrontWheel ? 0 : 1] : part_placed(pb, b_part);
   if (!boxes_overlap(a_box, b_box)) return false;
   const PartShape& a_shape = a.shape[a_part];
   const PartShape& b_shape = b.shape[b_part];
@@ -78,16 +82,16 @@ bool parts_contact(Bike& a, const PlacedBike& pa, int a_part, Bike& b, const Pla
   return any;
 }
 
-// Every part of A against every part of B, both placed; the part bits of
-// each that touched.
-void pair_contact(Bike& a, const PlacedBike& pa, Bike& b, const PlacedBike& pb, bool b_remote, ContactUse use,
-                  unsigned& a_bits, unsigned& b_bits) {
+// Every part of A against every part of B; the part bits of each that
+// touched.
+void pair_contact(PlacedBike& pa, PlacedBike& pb, bool b_remote, ContactUse use, unsigned& a_bits,
+                  unsigned& b_bits) {
   a_bits = b_bits = 0;
-  if (!bounds_overlap(pa.all, pb.all) || !boxes_overlap(pa.all_box, pb.all_box)) return;
+  if (!bounds_overlap(pa.all, pb.all) || !boxes_overlap(pa.all_reach, pb.all_reach)) return;
   for (int a_part : kPartOrder) {
     for (int b_part : kPartOrder) {
       const ContactUse u = b_remote && remote_test_only(a_part, b_part) ? ContactUse::Test : use;
-      if (parts_contact(a, pa, a_part, b, pb, b_part, u)) {
+      if (parts_contact(pa, a_part, pb, b_part, u)) {
         a_bits |= kBodyPart[a_part];
         b_bits |= kBodyPart[b_part];
       }
@@ -130,14 +134,16 @@ void raise(Bike& bike, double dy) {
   }
 }
 
-// The pair rule with both bikes placed.
-unsigned contact_pair(Bike& a, const PlacedBike& pa, Bike& b, const PlacedBike& pb, bool b_remote, int step) {
+// The pair rule.
+unsigned contact_pair(PlacedBike& pa, PlacedBike& pb, bool b_remote, int step) {
+  Bike& a = *pa.bike;
+  Bike& b = *pb.bike;
   if (&a == &b || a.world != b.world) return 0;
   // A bike already held to another by joints in this step is pushed by
   // forces: each bike is in at most one jointed pair a step.
   const bool again = step == a.crash.last_bike_contact_step || step == b.crash.last_bike_contact_step;
   unsigned a_bits, b_bits;
-  pair_contact(a, pa, b, pb, b_remote, again ? ContactUse::Force : ContactUse::Joint, a_bits, b_bits);
+  pair_contact(pa, pb, b_remote, again ? ContactUse::Force : ContactUse::Joint, a_bits, b_bits);
   if (!a_bits && !b_bits) return 0;
   record_contact(a, step);
   record_contact(b, step);
@@ -148,14 +154,15 @@ unsigned contact_pair(Bike& a, const PlacedBike& pa, Bike& b, const PlacedBike& 
 }  // namespace
 
 unsigned bikeBikeContact(Bike& a, Bike& b, bool b_remote, int step) {
-  if (!bounds_overlap(bike_bound(a), bike_bound(b))) return 0;
-  return contact_pair(a, bike_parts_place(a), b, bike_parts_place(b), b_remote, step);
+  PlacedBike pa = bike_bounds(a), pb = bike_bounds(b);
+  return contact_pair(pa, pb, b_remote, step);
 }
 
 bool bikes_touch(Bike& a, Bike& b) {
-  if (&a == &b || !bounds_overlap(bike_bound(a), bike_bound(b))) return false;
+  if (&a == &b) return false;
+  PlacedBike pa = bike_bounds(a), pb = bike_bounds(b);
   unsigned a_bits, b_bits;
-  pair_contact(a, bike_parts_place(a), b, bike_parts_place(b), false, ContactUse::Test, a_bits, b_bits);
+  pair_contact(pa, pb, false, ContactUse::Test, a_bits, b_bits);
   return a_bits || b_bits;
 }
 
@@ -185,32 +192,32 @@ void bikes_by_speed(std::vector<Bike*>& bikes) {
   by_speed(bikes, [](Bike* b) { return b; });
 }
 
-void bikes_contact(std::span<StepPlacedBike> bikes, int step) {
-  std::vector<StepPlacedBike*> order;
+void bikes_contact(std::span<PlacedBike> bikes, int step) {
+  std::vector<PlacedBike*> order;
   order.reserve(bikes.size());
-  for (StepPlacedBike& b : bikes) order.push_back(&b);
-  by_speed(order, [](StepPlacedBike* b) { return b->bike; });
-  // A bike's parts are placed only once something comes within its bound.
+  for (PlacedBike& b : bikes) order.push_back(&b);
+  by_speed(order, [](PlacedBike* b) { return b->bike; });
   for (size_t i = 0; i < order.size(); ++i)
     for (size_t j = i + 1; j < order.size(); ++j)
-      if (bounds_overlap(order[i]->all, order[j]->all))
-        contact_pair(*order[i]->bike, placed_parts(*order[i]), *order[j]->bike, placed_parts(*order[j]), false, step);
+      if (bounds_overlap(order[i]->all, order[j]->all)) contact_pair(*order[i], *order[j], false, step);
 }
 
 void bikes_contact(std::span<Bike* const> bikes, int step) {
-  std::vector<StepPlacedBike> placed;
+  std::vector<PlacedBike> placed;
   placed.reserve(bikes.size());
-  for (Bike* b : bikes) placed.push_back(step_placed_bike(*b));
+  for (Bike* b : bikes) placed.push_back(bike_bounds(*b));
   bikes_contact(placed, step);
 }
 
 void local_bike_contact(Bike& local, std::span<Bike* const> others, int step, std::vector<Bike*>& touched) {
   std::vector<Bike*> order(others.begin(), others.end());
   bikes_by_speed(order);
-  const PlacedBike mine = bike_parts_place(local);
+  PlacedBike mine = bike_bounds(local);
   for (Bike* b : order) {
-    if (b == &local || !bounds_overlap(mine.all, bike_bound(*b))) continue;
-    if (contact_pair(local, mine, *b, bike_parts_place(*b), true, step)) touched.push_back(b);
+    if (b == &local) continue;
+    PlacedBike other = bike_bounds(*b);
+    if (!bounds_overlap(mine.all, other.all)) continue;
+    if (contact_pair(mine, other, true, step)) touched.push_back(b);
   }
 }
 

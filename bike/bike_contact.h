@@ -30,8 +30,8 @@ void bikes_by_speed(std::vector<Bike*>& bikes);
 // bikes given are the ones present.
 void bikes_contact(std::span<Bike* const> bikes, int step);
 // The same for bikes whose parts are placed once for the step's contacts.
-struct StepPlacedBike;
-void bikes_contact(std::span<StepPlacedBike> bikes, int step);
+struct PlacedBike;
+void bikes_contact(std::span<PlacedBike> bikes, int step);
 
 // A multiplayer session: only the local bike, as A, against each of the
 // others (remote) in speed order. The remote bikes that were touched are

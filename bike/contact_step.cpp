@@ -7,15 +7,15 @@
 #include "bike/terrain_contact.h"
 
 void contacts_step(const ContactScene& scene, std::span<Bike* const> bikes) {
-  std::vector<StepPlacedBike> present;
+  std::vector<PlacedBike> present;
   present.reserve(bikes.size());
   std::vector<int> untracked;  // touched steps nobody keeps
   std::vector<int>& touched = scene.statue_touched_step ? *scene.statue_touched_step : untracked;
   for (Bike* bike : bikes) {
     if (!bike || !(bike->presence > kCollisionPresence)) continue;
-    // Contacts move no body: the bike's bound and, once needed, its placed
+    // Contacts move no body: the bike's bounds and, once needed, its placed
     // parts serve its statues and all its pairs.
-    present.push_back(step_placed_bike(*bike));
+    present.push_back(bike_bounds(*bike));
     if (scene.ground) bikeTerrainContact(*bike, *scene.ground, ContactUse::Joint, scene.knockout);
     if (scene.track) bike_statues_contact(present.back(), *scene.track, touched, scene.step, scene.knockout);
   }

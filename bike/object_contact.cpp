@@ -30,8 +30,9 @@ Bound object_bound(const CollisionShape& shape, const dReal* position, const dRe
 
 // The contact rule with the bike's parts already placed for this moment and
 // the object's bound known to reach the bike's.
-unsigned placed_object_contact(Bike& bike, const PlacedBike& placed, const CollisionShape& shape, dBodyID body,
-                               const dReal* position, const dReal* rotation, const KnockoutTable* knockout) {
+unsigned placed_object_contact(PlacedBike& placed, const CollisionShape& shape, dBodyID body, const dReal* position,
+                               const dReal* rotation, const KnockoutTable* knockout) {
+  Bike& bike = *placed.bike;
   const Vec3 origin = vec3_of(position);
   const Bound object{origin, shape.bounding_radius};
 
@@ -54,6 +55,7 @@ unsigned placed_object_contact(Bike& bike, const PlacedBike& placed, const Colli
   }
   for (int b : kShapeParts) {
     if (!bounds_overlap(placed.part[b], object)) continue;
+    part_placed(placed, b);
     const PartShape& part = bike.shape[b];
     for (const ContactSphere& s : spheres) {
       if (!bounds_overlap(placed.part[b], {s.centre, s.radius})) continue;
@@ -72,9 +74,9 @@ unsigned bikeObjectContact(Bike& bike, const CollisionShape& shape, dBodyID body
                            const dReal* rotation, const KnockoutTable* knockout) {
   // Most objects are out of reach: tell from the bounds before placing the
   // bike's parts.
-  if (!bounds_overlap(bike_bound(bike), object_bound(shape, position, rotation))) return 0;
-  const PlacedBike placed = bike_parts_place(bike);
-  return placed_object_contact(bike, placed, shape, body, position, rotation, knockout);
+  PlacedBike placed = bike_bounds(bike);
+  if (!bounds_overlap(placed.all, object_bound(shape, position, rotation))) return 0;
+  return placed_object_contact(placed, shape, body, position, rotation, knockout);
 }
 
 void statue_pose(const Statue& statue, dVector3 position, dMatrix3 rotation) {
@@ -88,7 +90,7 @@ void statue_pose(const Statue& statue, dVector3 position, dMatrix3 rotation) {
   }
 }
 
-unsigned bike_statues_contact(StepPlacedBike& placed, const Track& track, std::vector<int>& statue_touched_step,
+unsigned bike_statues_contact(PlacedBike& placed, const Track& track, std::vector<int>& statue_touched_step,
                               int step, const KnockoutTable* knockout) {
   Bike& bike = *placed.bike;
   const dReal* frame = dBodyGetPosition(bike.body[kBodyFrame]);
@@ -108,8 +110,7 @@ unsigned bike_statues_contact(StepPlacedBike& placed, const Track& track, std::v
     dMatrix3 rotation;
     statue_pose(statue, position, rotation);
     if (!bounds_overlap(placed.all, object_bound(*statue.shape, position, rotation))) continue;
-    const unsigned parts = placed_object_contact(bike, placed_parts(placed), *statue.shape, nullptr, position,
-                                                 rotation, knockout);
+    const unsigned parts = placed_object_contact(placed, *statue.shape, nullptr, position, rotation, knockout);
     if (!parts) continue;
     touched |= parts;
     if (statue_touched_step.size() < track.statues.size()) statue_touched_step.resize(track.statues.size(), -1);
@@ -120,6 +121,6 @@ unsigned bike_statues_contact(StepPlacedBike& placed, const Track& track, std::v
 
 unsigned bike_statues_contact(Bike& bike, const Track& track, std::vector<int>& statue_touched_step, int step,
                               const KnockoutTable* knockout) {
-  StepPlacedBike placed = step_placed_bike(bike);
+  PlacedBike placed = bike_bounds(bike);
   return bike_statues_contact(placed, track, statue_touched_step, step, knockout);
 }

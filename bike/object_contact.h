@@ -32,6 +32,6 @@ void statue_pose(const Statue& statue, dVector3 position, dMatrix3 rotation);
 unsigned bike_statues_contact(Bike& bike, const Track& track, std::vector<int>& statue_touched_step, int step,
                               const KnockoutTable* knockout);
 // The same for a bike whose parts are placed once for the step's contacts.
-struct StepPlacedBike;
-unsigned bike_statues_contact(StepPlacedBike& bike, const Track& track, std::vector<int>& statue_touched_step,
+struct PlacedBike;
+unsigned bike_statues_contact(PlacedBike& bike, const Track& track, std::vector<int>& statue_touched_step,
                               int step, const KnockoutTable* knockout);

@@ -47,34 +47,33 @@ inline void box_take(Box& box, Vec3 c, double r) {
   box.high = {std::max(box.high.x, c.x + r), std::max(box.high.y, c.y + r), std::max(box.high.z, c.z + r)};
 }
 
-// A bike's part shapes placed for this moment, with their bounds, the
-// tyres' bounds and the bound of everything, and the boxes of each.
+// A bike's parts for one moment's contacts: the bounds of its parts, of
+// its tyres and of the whole bike, known from the bodies' places alone, and
+// each part's spheres placed in world coordinates (into its PartShape's
+// centres) with the box that holds them only when something first comes
+// within that part's bound. Contacts move no body, so one of these serves
+// the bike's statues and all its pairs in a step.
 struct PlacedBike {
-  Bound part[kBikeBodies];  // by body index; the wheels' for their sphere shapes
-  Bound tyre[2];  // front, rear: the tori
-  Bound all;      // around the frame
-  Box part_box[kBikeBodies];  // each placed part's spheres
+  Bike* bike = nullptr;
+  Bound all;                // around the frame: bike_bound
+  Bound part[kBikeBodies];  // by body index (the wheels' for their sphere shapes); none: nothing to touch
+  Bound tyre[2];            // front, rear: the tori
   Box tyre_box[2];
-  Box all_box;  // every part and tyre
+  // Boxes known before any sphere is placed: each part's extent turned
+  // with its body (a little larger than its spheres' own box, and a margin
+  // far above rounding larger still), and the box of those and the tyres'.
+  Box part_reach[kBikeBodies];
+  Box all_reach;
+  bool placed[kBikeBodies] = {};
+  Box part_box[kBikeBodies];  // each part's spheres, once placed
 };
-PlacedBike bike_parts_place(Bike& bike);
+PlacedBike bike_bounds(Bike& bike);
+// The box of part b's spheres, placing them first if they are not yet.
+const Box& part_placed(PlacedBike& bike, int b);
 
 // The bound of everything of the bike around its frame, from its bodies'
 // places alone (nothing is placed).
 Bound bike_bound(const Bike& bike);
-
-// A bike during one step's contacts: its bound at once, its parts placed
-// only when something comes within that bound, and then once for the whole
-// step (contacts move no body, so the statues and every pair share it).
-struct StepPlacedBike {
-  Bike* bike = nullptr;
-  Bound all;  // bike_bound
-  bool placed = false;
-  PlacedBike parts;
-};
-StepPlacedBike step_placed_bike(Bike& bike);
-// The bike's placed parts, placing them on first use.
-const PlacedBike& placed_parts(StepPlacedBike& b);
 
 // Sphere k of a placed part with its surface.
 ContactSphere part_sphere(const PartShape& part, size_t k);

@@ -1,5 +1,6 @@
 #include "shapes/shape.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -86,6 +87,14 @@ bool shape_parse(const char* text, const char* name, CollisionShape& out) {
     double reach = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]) + v[3];
     if (reach > shape.bounding_radius) shape.bounding_radius = reach;
     shape.spheres.push_back(s);
+  }
+  for (int k = 0; k < 3; ++k) {
+    shape.extent_low[k] = INFINITY;
+    shape.extent_high[k] = -INFINITY;
+    for (const ShapeSphere& s : shape.spheres) {
+      shape.extent_low[k] = std::min(shape.extent_low[k], s.centre[k] - s.radius);
+      shape.extent_high[k] = std::max(shape.extent_high[k], s.centre[k] + s.radius);
+    }
   }
   out = std::move(shape);
   return true;

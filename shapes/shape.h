@@ -1,6 +1,7 @@
 // Collision shapes: sets of spheres in a body's coordinates, read from ".shp"
 // files and cached by exact file name for the program's life.
 #pragma once
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,10 +18,15 @@ struct CollisionShape {
   std::vector<ShapeSphere> spheres;
   std::string file_name;
   double bounding_radius = 0;  // largest |centre| + radius
+  // The box along the body's axes that holds every sphere; unbounded
+  // unless worked out (the reader does).
+  double extent_low[3] = {-INFINITY, -INFINITY, -INFINITY};
+  double extent_high[3] = {INFINITY, INFINITY, INFINITY};
 };
 
 // Reads a ".shp" file: a sphere count N, then N lines of seven numbers
-// (centre x y z, radius, friction, stiffness, damping). False, with a log
+// (centre x y z, radius, friction, stiffness, damping), and works out the
+// bounding radius and extent. False, with a log
 // line, when the file cannot be opened, is larger than any shape file
 // (1 MiB), does not start with a positive count, runs out of numbers before
 // N spheres, or holds a number no sphere can have (not finite, a negative

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "bike/part_spheres.h"
 #include "bike/sphere_contact.h"
 #include "platform/units.h"
 #include "tests/bike/contact_fixture.h"
@@ -362,6 +363,45 @@ TEST_F(BikesMeet, FortyBikesDroppedInAHeapSettle) {
   EXPECT_LT(widest, 30);
   EXPECT_GT(crashes, 0);
   EXPECT_EQ(ode_messages(), 0);
+}
+
+bool box_holds(const Box& outer, const Box& inner) {
+  return outer.low.x <= inner.low.x && outer.low.y <= inner.low.y && outer.low.z <= inner.low.z &&
+         outer.high.x >= inner.high.x && outer.high.y >= inner.high.y && outer.high.z >= inner.high.z;
+}
+
+// Bikes tumbling in a heap, turned every way: the boxes a bike's parts are
+// told apart by before any sphere is placed hold the spheres once placed,
+// each part's its own and the bike's all of them and the tyres.
+TEST_F(BikesMeet, TheBoxesKnownBeforePlacingHoldThePlacedSpheres) {
+  for (int k = 0; k < 12; ++k) make();
+  ASSERT_TRUE(bikes_place_heap(all(), ground, centre(), centre(), 0.7));
+  int parts = 0;
+  for (int round = 0; round < 12; ++round) {
+    race(32);
+    for (BikePtr& b : bikes) {
+      PlacedBike placed = bike_bounds(*b);
+      for (int w = 0; w < 2; ++w) EXPECT_TRUE(box_holds(placed.all_reach, placed.tyre_box[w]));
+      for (int part = 0; part < kBikeBodies; ++part) {
+        if (placed.part[part].radius < 0) continue;
+        const Box& box = part_placed(placed, part);
+        const PartShape& shape = b->shape[part];
+        ASSERT_EQ(shape.centres.size(), shape.shape.spheres.size());
+        for (size_t k = 0; k < shape.centres.size(); ++k) {
+          const double r = shape.shape.spheres[k].radius;
+          const Vec3 c = shape.centres[k];
+          EXPECT_LE(length(c - placed.part[part].centre) + r, placed.part[part].radius + 1e-9);
+          Box sphere;
+          box_take(sphere, c, r);
+          EXPECT_TRUE(box_holds(box, sphere));
+        }
+        EXPECT_TRUE(box_holds(placed.part_reach[part], box)) << "part " << part;
+        EXPECT_TRUE(box_holds(placed.all_reach, placed.part_reach[part]));
+        ++parts;
+      }
+    }
+  }
+  EXPECT_EQ(parts, 12 * 12 * kBikeBodies);
 }
 
 // The same heap twice, in two worlds: the same states to the last bit.

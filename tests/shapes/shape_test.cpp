@@ -20,6 +20,12 @@ TEST(ShapeFile, ReadsSpheresAndTheBoundingRadius) {
   EXPECT_DOUBLE_EQ(s.spheres[1].stiffness, 100);
   EXPECT_DOUBLE_EQ(s.spheres[1].damping, 10);
   EXPECT_DOUBLE_EQ(s.bounding_radius, 6);  // |(3,4,0)| + 1
+  // The box along the body's axes that holds every sphere.
+  const double low[3] = {-0.5, -1.25, -1}, high[3] = {4, 5, 1};
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_DOUBLE_EQ(s.extent_low[k], low[k]);
+    EXPECT_DOUBLE_EQ(s.extent_high[k], high[k]);
+  }
 }
 
 TEST(ShapeFile, DamagedFilesGiveNoShape) {
