@@ -112,12 +112,14 @@ void write_final_results(const Session& s, const Track& track) {
 }
 
 void step_bikes(Session& s, const Track& track, PartTimer& timer) {
+  thread_local RobotView view;
+  robot_view_read(s, view);
   for (int i = 0; i < kSlotCount; ++i) {
     SessionSlot& slot = s.slots[i];
     if (!slot.bike) continue;
     if (slot.source == LocalPlayerSource) hold_at_the_start(s, slot);
     timer.add(&FrameStepTimes::gates);
-    if (slot.source == RobotSource && bike_present(*slot.bike)) drive_robot(s, i);
+    if (slot.source == RobotSource && bike_present(*slot.bike)) drive_robot(s, i, &view);
     timer.add(&FrameStepTimes::robots);
     if (bike_present(*slot.bike)) bike_step(*slot.bike, s.race.race_step, &track.terrain, &s.knockout);
     timer.add(&FrameStepTimes::bikes);

@@ -63,18 +63,19 @@ double lead_seconds(const Session& s, int slot) {
   return 0;
 }
 
-std::vector<OtherBike> others_than(const Session& s, int slot) {
-  std::vector<OtherBike> out;
-  for (int i = 0; i < kSlotCount; ++i) {
-    const Bike* b = s.slots[i].bike.get();
-    if (i == slot || !b || !bike_present(*b)) continue;
-    OtherBike o;
-    const dReal* p = dBodyGetPosition(b->body[kBodyFrame]);
-    const dReal* v = dBodyGetLinearVel(b->body[kBodyFrame]);
-    for (int k = 0; k < 3; ++k) o.position[k] = p[k], o.velocity[k] = v[k];
-    out.push_back(o);
-  }
-  return out;
+OtherBike frame_seen(const Bike& b) {
+  OtherBike o;
+  const dReal* p = dBodyGetPosition(b.body[kBodyFrame]);
+  const dReal* v = dBodyGetLinearVel(b.body[kBodyFrame]);
+  for (int k = 0; k < 3; ++k) o.position[k] = p[k], o.velocity[k] = v[k];
+  return o;
+}
+
+// The present bikes but the slot's own, in slot order.
+void others_than(const RobotView& view, int slot, std::vector<OtherBike>& out) {
+  out.clear();
+  for (int i = 0; i < static_cast<int>(view.slots.size()); ++i)
+    if (i != slot && view.slots[i].present) out.push_back(view.slots[i].frame);
 }
 
 // A bike lying on its side, or wedged, still, with the rider back on it:
@@ -211,7 +212,22 @@ void install_line_learning(Session& s) {
   set_line_learning(&ops);
 }
 
-void drive_robot(Session& s, int slot) {
+void robot_view_read(const Session& s, RobotView& view) {
+  view.slots.assign(kSlotCount, {});
+  for (int i = 0; i < kSlotCount; ++i) {
+    const Bike* b = s.slots[i].bike.get();
+    if (!b || !bike_present(*b)) continue;
+    view.slots[i].present = true;
+    view.slots[i].frame = frame_seen(*b);
+  }
+}
+
+void drive_robot(Session& s, int slot, RobotView* view) {
+  RobotView fresh;
+  if (!view) {
+    robot_view_read(s, fresh);
+    view = &fresh;
+  }
   SessionSlot& r = s.slots[slot];
   Bike& bike = *r.bike;
   int last_gate = s.race.start_step;
@@ -220,7 +236,8 @@ void drive_robot(Session& s, int slot) {
     last_gate = r.timing.gate_steps[r.timing.gates_passed - 1];
   robot_crash_check(s.lines, r.robot, r.timing.crash_mark, r.timing.gates_passed, last_gate, s.race.race_step);
 
-  const std::vector<OtherBike> others = others_than(s, slot);
+  thread_local std::vector<OtherBike> others;
+  others_than(*view, slot, others);
   DriveContext ctx;
   ctx.race_step = s.race.race_step;
   ctx.start_step = s.race.start_step;
@@ -253,7 +270,10 @@ void drive_robot(Session& s, int slot) {
     if (r.robot.path.size() != before || (!path.has_path && !r.robot.path.empty())) path = follow_path(s.lines, r.robot, in);
   }
   if (robot_start_step(bike, r.robot, ctx)) return;
-  if (stood_up_after_lying(bike, r.robot)) return;
+  if (stood_up_after_lying(bike, r.robot)) {
+    if (slot < static_cast<int>(view->slots.size())) view->slots[slot].frame = frame_seen(bike);
+    return;
+  }
   if (path.hold_controls) return;
   if (!path.has_path) {
     wait_at_the_gate(bike);

@@ -2,6 +2,9 @@
 // the gate crossings, and each robot's controls every step from the auto
 // pilot, before its bike's own step.
 #pragma once
+#include <vector>
+
+#include "robot/drive.h"
 
 struct Session;
 
@@ -12,8 +15,22 @@ RiderFrame rider_frame(const Bike& bike);
 
 // Points the race rules' line learning at the session's robots and lines.
 void install_line_learning(Session& s);
-// The robot in the slot takes its controls for this step.
-void drive_robot(Session& s, int slot);
+// What the robots see of the other bikes during one step's bike steps:
+// the frame of every slot's bike, in slot order, and whether it is present.
+// Read once before the bike steps, which move no frame and change no
+// presence; a robot's bike stood up where it lay is read again.
+struct RobotView {
+  struct Seen {
+    bool present = false;
+    OtherBike frame;
+  };
+  std::vector<Seen> slots;
+};
+void robot_view_read(const Session& s, RobotView& view);
+
+// The robot in the slot takes its controls for this step, seeing the
+// other bikes as the view has them (read afresh when none is given).
+void drive_robot(Session& s, int slot, RobotView* view = nullptr);
 
 // One line per rider on standard error: where it is, how fast, its gates,
 // its path target and controls; `part` starts the line.

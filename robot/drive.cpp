@@ -155,7 +155,29 @@ Rectangle probe(const OtherBike& b) {
   return r;
 }
 
+// Whether the two rectangles lie apart along the direction of one of their
+// sides, by a margin far above the rounding of their corners: then no side
+// of one crosses a side of the other.
+bool rectangles_apart(const Rectangle& ra, const Rectangle& rb) {
+  constexpr double kMargin = 1e-6;  // ft
+  for (const Rectangle* r : {&ra, &rb})
+    for (int side = 0; side < 2; ++side) {
+      const double ax = r->x[side + 1] - r->x[side], az = r->z[side + 1] - r->z[side];
+      double a_low = INFINITY, a_high = -INFINITY, b_low = INFINITY, b_high = -INFINITY;
+      for (int k = 0; k < 4; ++k) {
+        const double pa = ra.x[k] * ax + ra.z[k] * az, pb = rb.x[k] * ax + rb.z[k] * az;
+        a_low = std::min(a_low, pa), a_high = std::max(a_high, pa);
+        b_low = std::min(b_low, pb), b_high = std::max(b_high, pb);
+      }
+      const double gap = kMargin * std::sqrt(ax * ax + az * az);
+      if (a_high + gap < b_low || b_high + gap < a_low) return true;
+    }
+  return false;
+}
+
 bool rectangles_cross(const Rectangle& ra, const Rectangle& rb) {
+  // Most rectangles that come near each other still lie apart.
+  if (rectangles_apart(ra, rb)) return false;
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 4; ++j)
       if (segments_cross(ra.x[i], ra.z[i], ra.x[(i + 1) % 4], ra.z[(i + 1) % 4], rb.x[j], rb.z[j], rb.x[(j + 1) % 4],

@@ -40,6 +40,58 @@ TEST(Probes, BikesInLineMeetAndBikesAbreastFarApartDoNot) {
   }
 }
 
+// The probe's corners as the rule reads them, and whether any side of one
+// probe crosses a side of the other, every pair of sides tried.
+struct Corners {
+  double x[4], z[4];
+};
+Corners corners_of(const OtherBike& b) {
+  double hx = 1, hz = 0;
+  const double l = std::hypot(b.velocity[0], b.velocity[2]);
+  if (l > 1e-6) hx = b.velocity[0] / l, hz = b.velocity[2] / l;
+  const double speed =
+      std::sqrt(b.velocity[0] * b.velocity[0] + b.velocity[1] * b.velocity[1] + b.velocity[2] * b.velocity[2]);
+  const double along[4] = {-4, 4 + speed, 4 + speed, -4}, across[4] = {-2, -2, 2, 2};
+  Corners c;
+  for (int k = 0; k < 4; ++k) {
+    c.x[k] = b.position[0] + hx * along[k] - hz * across[k];
+    c.z[k] = b.position[2] + hz * along[k] + hx * across[k];
+  }
+  return c;
+}
+bool sides_cross(const Corners& a, const Corners& b) {
+  auto side = [](double px, double pz, double qx, double qz, double rx, double rz) {
+    return (qx - px) * (rz - pz) - (qz - pz) * (rx - px);
+  };
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) {
+      const int i1 = (i + 1) % 4, j1 = (j + 1) % 4;
+      const double d1 = side(b.x[j], b.z[j], b.x[j1], b.z[j1], a.x[i], a.z[i]);
+      const double d2 = side(b.x[j], b.z[j], b.x[j1], b.z[j1], a.x[i1], a.z[i1]);
+      const double d3 = side(a.x[i], a.z[i], a.x[i1], a.z[i1], b.x[j], b.z[j]);
+      const double d4 = side(a.x[i], a.z[i], a.x[i1], a.z[i1], b.x[j1], b.z[j1]);
+      if (((d1 > 0) != (d2 > 0)) && ((d3 > 0) != (d4 > 0))) return true;
+    }
+  return false;
+}
+
+// Probes meet exactly when a side of one crosses a side of the other: the
+// quick ways of telling probes apart never part two that meet.
+TEST(Probes, MeetExactlyWhenTheirSidesCross) {
+  std::mt19937 rng(77);
+  std::uniform_real_distribution<double> place(-30, 30), speed(-45, 45);
+  int met = 0;
+  for (int trial = 0; trial < 50000; ++trial) {
+    OtherBike a = bike_at(400 + place(rng), 300 + place(rng), speed(rng), speed(rng));
+    OtherBike b = bike_at(400 + place(rng), 300 + place(rng), speed(rng), speed(rng));
+    if (trial % 5 == 0) b.velocity[0] = b.velocity[2] = 0;
+    const bool cross = sides_cross(corners_of(a), corners_of(b));
+    ASSERT_EQ(probes_overlap(a, b), cross) << trial;
+    met += cross;
+  }
+  EXPECT_GT(met, 5000);
+}
+
 // Any two bikes whose probes meet lie within the sum of their reaches.
 TEST(Probes, ProbesThatMeetLieWithinTheirReaches) {
   std::mt19937 rng(31);
