@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "bike/bike.h"
 #include "bike/crash.h"
@@ -175,26 +176,48 @@ bool tyreContact(const Terrain& ground, WheelContact& wheel, double grip, Physic
   CellRange cells;
   if (!ground_cells(ground, ring.centre.x, ring.centre.z, R + r, cells)) return false;
   if (ring.centre.y - (R + r) >= max_height_over(ground, cells)) return false;
-  double best = r;
-  bool found = false;
-  ClosestPoints hit;
-  Triangle3 hit_triangle;
+  // The nearest triangle, the first in cell order among equally near ones.
+  // The triangles are searched nearest bound first: once the nearest is
+  // found most others are told from their bounds, and a triangle's answer
+  // does not depend on the limit it is searched with.
+  struct Candidate {
+    double gap;
+    double key;  // the gap, a gap that is not a number first
+    int order;
+    Triangle3 triangle;
+  };
+  thread_local std::vector<Candidate> candidates;
+  candidates.clear();
   for (int j = cells.j0; j < cells.j1; ++j) {
     for (int i = cells.i0; i < cells.i1; ++i) {
       Triangle3 tris[2];
       cell_triangles(ground, i, j, tris);
       for (const Triangle3& t : tris) {
-        ClosestPoints c;
-        if (ring_triangle_closest(ring, t, best, c)) {
-          best = c.distance;
-          hit = c;
-          hit_triangle = t;
-          found = true;
-        }
+        const double gap = ring_triangle_gap(ring, t);
+        candidates.push_back({gap, std::isnan(gap) ? -INFINITY : gap, int(candidates.size()), t});
       }
     }
   }
-  if (!found) return false;
+  std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+    return a.key < b.key || (a.key == b.key && a.order < b.order);
+  });
+  double best = r;
+  int best_order = -1;
+  ClosestPoints hit;
+  Triangle3 hit_triangle;
+  for (const Candidate& c : candidates) {
+    // A triangle before the best one in cell order wins a tie with it.
+    const double limit = best_order >= 0 && c.order < best_order ? std::nextafter(best, INFINITY) : best;
+    ClosestPoints found;
+    if (!ring_triangle_closest(ring, c.triangle, limit, c.gap, found)) continue;
+    if (found.distance < best || c.order < best_order) {
+      best = found.distance;
+      best_order = c.order;
+      hit = found;
+      hit_triangle = c.triangle;
+    }
+  }
+  if (best_order < 0) return false;
 
   // Toward the ring from the triangle; a ring lying on the triangle has no
   // such direction and takes the triangle's.

@@ -216,11 +216,22 @@ Vec3 closest_point_on_ring(const Ring& ring, Vec3 p) {
   return ring.centre + u * ring.radius;
 }
 
-bool ring_triangle_closest(const Ring& ring, const Triangle3& t, double limit, ClosestPoints& out) {
-  const double R = ring.radius;
+double ring_triangle_gap(const Ring& ring, const Triangle3& t) {
   // Every ring point lies within R of the centre.
-  const Vec3 near_centre = closest_point_on_triangle(ring.centre, t);
-  if (length(ring.centre - near_centre) - R >= limit) return false;
+  return length(ring.centre - closest_point_on_triangle(ring.centre, t)) - ring.radius;
+}
+
+bool ring_triangle_closest(const Ring& ring, const Triangle3& t, double limit, ClosestPoints& out) {
+  return ring_triangle_closest(ring, t, limit, ring_triangle_gap(ring, t), out);
+}
+
+bool ring_triangle_closest(const Ring& ring, const Triangle3& t, double limit, double gap, ClosestPoints& out) {
+  const double R = ring.radius;
+  // The gap and the distance are found differently, and a gap just above
+  // the limit may belong to a distance just below it (they are equal where
+  // the ring's nearest point lies straight between its centre and the
+  // triangle): only a gap beyond the limit by the margin rules it out.
+  if (gap >= limit + kLimitMargin) return false;
 
   Best best;
   for (const Vec3& corner : t.p) best.consider(corner, closest_point_on_ring(ring, corner));

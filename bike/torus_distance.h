@@ -37,6 +37,11 @@ Vec3 closest_point_on_ring(const Ring& ring, Vec3 p);
 // Returns false, leaving `out` alone, when the distance is not below limit
 // (give infinity to always get the answer).
 bool ring_triangle_closest(const Ring& ring, const Triangle3& t, double limit, ClosestPoints& out);
+// A lower bound of that distance, quick to find: the triangle's distance
+// from the ring's centre less the radius.
+double ring_triangle_gap(const Ring& ring, const Triangle3& t);
+// The same search given the triangle's ring_triangle_gap.
+bool ring_triangle_closest(const Ring& ring, const Triangle3& t, double limit, double gap, ClosestPoints& out);
 
 // The real roots in [lo, hi] of c[0] + c[1] t + ... + c[degree] t^degree
 // (degree at most 4; none for a higher one), ascending; returns their

@@ -130,6 +130,88 @@ TEST_F(GroundContact, TyreOnTheCrestOfEitherDiagonal) {
   }
 }
 
+// The tyre's contact as the rule reads it: every triangle of the cells
+// within reach in cell order, the first nearest one kept.
+struct PlainSearch {
+  bool found = false;
+  ClosestPoints hit;
+  Triangle3 triangle;
+};
+PlainSearch plain_tyre_search(const Terrain& g, const WheelContact& w) {
+  PlainSearch out;
+  Ring ring;
+  ring.centre = vec3_of(dBodyGetPosition(w.body));
+  ring.axis = rotate(dBodyGetRotation(w.body), w.axle);
+  ring.axis = ring.axis * (1.0 / length(ring.axis));
+  ring.radius = w.ring_radius;
+  CellRange cells;
+  if (!ground_cells(g, ring.centre.x, ring.centre.z, w.ring_radius + w.tube_radius, cells)) return out;
+  double best = w.tube_radius;
+  for (int j = cells.j0; j < cells.j1; ++j)
+    for (int i = cells.i0; i < cells.i1; ++i) {
+      Triangle3 tris[2];
+      cell_triangles(g, i, j, tris);
+      for (const Triangle3& t : tris) {
+        ClosestPoints c;
+        if (!ring_triangle_closest(ring, t, best, c)) continue;
+        best = c.distance;
+        out = {true, c, t};
+      }
+    }
+  return out;
+}
+
+// Over rough ground, and over ridges and hollows where mirror-image
+// triangles lie equally near, the tyre touches exactly where the plain
+// search in cell order says: the same point, depth and normal to the bit.
+TEST_F(GroundContact, TyreTouchesWhereThePlainSearchSays) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> u01(0, 1), sym(-1, 1);
+  Terrain rough = plane_ground(0, 0, 0, 4);
+  for (float& h : rough.heights) h = float(0.8 * u01(rng));
+  // A ridge along z at x = 32 and a hollow along x at z = 32, each with
+  // faces mirrored about it.
+  Terrain ridge = plane_ground(0, 0, 0, 4), hollow = plane_ground(0, 0, 0, 4);
+  for (int j = 0; j < ridge.size; ++j)
+    for (int i = 0; i < ridge.size; ++i) {
+      set_height(ridge, i, j, float(4 - 0.25 * std::abs(i - 16)));
+      set_height(hollow, i, j, float(0.25 * std::abs(j - 16)));
+    }
+  int touching = 0;
+  for (int trial = 0; trial < 1500; ++trial) {
+    SCOPED_TRACE(trial);
+    const Terrain& g = trial % 3 == 0 ? rough : trial % 3 == 1 ? ridge : hollow;
+    Vec3 at{8 + 48 * u01(rng), 0, 8 + 48 * u01(rng)};
+    Vec3 axle{1, 0.3 * sym(rng), sym(rng)};
+    if (trial % 3 == 1) {
+      // Centred over the ridge, standing across it or along it.
+      at.x = 32 + (trial % 2 ? 0 : 1e-3 * sym(rng));
+      axle = trial % 4 < 2 ? Vec3{1, 0, 0} : Vec3{0, 0, 1};
+    } else if (trial % 3 == 2) {
+      at.z = trial % 2 ? 32 : std::round(at.z / 2) * 2;
+      axle = trial % 4 < 2 ? Vec3{0, 0, 1} : Vec3{1, 0, 0};
+    }
+    at.y = terrain_height_at(g, float(at.x), float(at.z)) + wheel.ring_radius + wheel.tube_radius * (1.2 - u01(rng));
+    put_wheel(at, axle);
+    const PlainSearch plain = plain_tyre_search(g, wheel);
+    const bool touches = tyreContact(g, wheel, 1, nullptr);
+    ASSERT_EQ(touches, plain.found);
+    if (!touches) continue;
+    ++touching;
+    EXPECT_EQ(wheel.depth, wheel.tube_radius - plain.hit.distance);
+    EXPECT_EQ(wheel.point.x, plain.hit.on_triangle.x);
+    EXPECT_EQ(wheel.point.y, plain.hit.on_triangle.y);
+    EXPECT_EQ(wheel.point.z, plain.hit.on_triangle.z);
+    const Vec3 offset = plain.hit.on_other - plain.hit.on_triangle;
+    const double gap = length(offset);
+    const Vec3 n = settle_normal(gap > 1e-5 ? offset * (1.0 / gap) : triangle_normal(plain.triangle));
+    EXPECT_EQ(wheel.normal.x, n.x);
+    EXPECT_EQ(wheel.normal.y, n.y);
+    EXPECT_EQ(wheel.normal.z, n.z);
+  }
+  EXPECT_GT(touching, 1000);
+}
+
 // A tyre against a steep bank beside it: the deepest triangle wins and the
 // normal points from the bank to the ring.
 TEST_F(GroundContact, TyreAgainstABankTouchesItsFace) {

@@ -210,7 +210,15 @@ TEST(RingTriangle, ALimitNeverChangesTheAnswer) {
                  {0, sym(rng) * (rough ? 1.5 : 0.5), s}}};
     if (trial % 3 == 0) std::swap(t.p[0], t.p[2]);
     Vec3 axis{1, sym(rng) * 0.8, sym(rng) * 0.8};
-    const Ring ring{{-0.5 + u01(rng) * 3, 0.3 + u01(rng) * 1.2, -0.5 + u01(rng) * 3}, unit(axis), 0.83};
+    if (trial % 4 == 0) {
+      // Level ground under an upright ring: the nearest point lies straight
+      // below the centre, where the quick bound equals the distance.
+      const double h = sym(rng);
+      for (Vec3& p : t.p) p.y = h;
+      axis = {1, 0, sym(rng)};
+    }
+    Ring ring{{-0.5 + u01(rng) * 3, 0.3 + u01(rng) * 1.2, -0.5 + u01(rng) * 3}, unit(axis), 0.83};
+    if (trial % 4 == 0) ring.centre = {0.3 + u01(rng), t.p[0].y + 0.83 + 0.3 * u01(rng), 0.3 + u01(rng)};
     ClosestPoints exact;
     ASSERT_TRUE(ring_triangle_closest(ring, t, kInfinity, exact));
     const double d = exact.distance;
