@@ -68,6 +68,7 @@ OtherBike frame_seen(const Bike& b) {
   const dReal* p = dBodyGetPosition(b.body[kBodyFrame]);
   const dReal* v = dBodyGetLinearVel(b.body[kBodyFrame]);
   for (int k = 0; k < 3; ++k) o.position[k] = p[k], o.velocity[k] = v[k];
+  other_bike_probe(o);
   return o;
 }
 

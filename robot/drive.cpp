@@ -140,6 +140,11 @@ struct Rectangle {
   double x[4], z[4];
 };
 Rectangle probe(const OtherBike& b) {
+  Rectangle r;
+  if (b.probed) {
+    for (int k = 0; k < 4; ++k) r.x[k] = b.probe_x[k], r.z[k] = b.probe_z[k];
+    return r;
+  }
   double hx, hz;
   travel_direction(b.velocity, hx, hz);
   const double speed = std::sqrt(b.velocity[0] * b.velocity[0] + b.velocity[1] * b.velocity[1] +
@@ -147,7 +152,6 @@ Rectangle probe(const OtherBike& b) {
   const double back = -4, ahead = 4 + speed, side = 2;
   const double rx = -hz, rz = hx;
   const double along[4] = {back, ahead, ahead, back}, across[4] = {-side, -side, side, side};
-  Rectangle r;
   for (int k = 0; k < 4; ++k) {
     r.x[k] = b.position[0] + hx * along[k] + rx * across[k];
     r.z[k] = b.position[2] + hz * along[k] + rz * across[k];
@@ -206,8 +210,8 @@ double slow_for_others(RobotState& st, const Bike& b, const DriveContext& ctx, d
     // Most bikes are too far off for the probes to meet.
     const double reach = my_reach + probe_reach(o);
     if (dx * dx + dz * dz > reach * reach) continue;
-    double ox, oz;
-    travel_direction(o.velocity, ox, oz);
+    double ox = o.heading[0], oz = o.heading[1];
+    if (!o.probed) travel_direction(o.velocity, ox, oz);
     if (!(dx * hx + dz * hz > -dx * ox - dz * oz)) continue;  // not ahead of us as we are of it
     if (!rectangles_cross(mine, probe(o))) continue;
     const double d = std::hypot(dx, dz);
@@ -283,7 +287,17 @@ double turning_radius(double hx, double hz, double px, double pz) {
 
 bool probes_overlap(const OtherBike& a, const OtherBike& b) { return rectangles_cross(probe(a), probe(b)); }
 
+void other_bike_probe(OtherBike& b) {
+  b.probed = false;
+  travel_direction(b.velocity, b.heading[0], b.heading[1]);
+  b.reach = probe_reach(b);
+  const Rectangle r = probe(b);
+  for (int k = 0; k < 4; ++k) b.probe_x[k] = r.x[k], b.probe_z[k] = r.z[k];
+  b.probed = true;
+}
+
 double probe_reach(const OtherBike& b) {
+  if (b.probed) return b.reach;
   // The far corners lie 4 + speed ahead and 2 to the side; the margin is
   // far beyond the rounding of the corners.
   const double speed = std::sqrt(b.velocity[0] * b.velocity[0] + b.velocity[1] * b.velocity[1] +

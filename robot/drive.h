@@ -13,11 +13,19 @@
 struct Bike;
 struct Terrain;
 
-// Another bike as the robot sees it.
+// Another bike as the robot sees it, and what the robots work out from its
+// frame: its direction of travel and its probe (see probes_overlap). Worked
+// out once a step for all robots by other_bike_probe; a robot works them
+// out for itself from a bike that is not `probed`.
 struct OtherBike {
   double position[3] = {0, 0, 0};
   double velocity[3] = {0, 0, 0};
+  bool probed = false;
+  double heading[2] = {1, 0};
+  double reach = 0;  // probe_reach
+  double probe_x[4] = {0, 0, 0, 0}, probe_z[4] = {0, 0, 0, 0};
 };
+void other_bike_probe(OtherBike& b);
 
 struct DriveContext {
   int race_step = 0;

@@ -88,6 +88,13 @@ TEST(Probes, MeetExactlyWhenTheirSidesCross) {
     const bool cross = sides_cross(corners_of(a), corners_of(b));
     ASSERT_EQ(probes_overlap(a, b), cross) << trial;
     met += cross;
+    // Worked out once for all robots, the probes are the same.
+    OtherBike pa = a, pb = b;
+    other_bike_probe(pa);
+    other_bike_probe(pb);
+    ASSERT_EQ(probes_overlap(pa, pb), cross) << trial;
+    ASSERT_EQ(probes_overlap(a, pb), cross) << trial;
+    ASSERT_EQ(probe_reach(pa), probe_reach(a));
   }
   EXPECT_GT(met, 5000);
 }
