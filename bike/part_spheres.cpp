@@ -33,11 +33,19 @@ void place_centres(PartShape& part, dBodyID body) {
 // feet of the origin.
 constexpr double kReachMargin = 1e-9;
 
-// The box along the world axes that holds every sphere of a part with a
-// bound: the shape's extent about its middle, turned by the body's rotation.
-// Unbounded for a shape whose extent is not known.
 Box part_reach(const PartShape& part, dBodyID body) {
-  const CollisionShape& shape = part.shape;
+  return shape_reach(part.shape, dBodyGetPosition(body), dBodyGetRotation(body));
+}
+
+void box_add(Box& box, const Box& other) {
+  box.low = {std::min(box.low.x, other.low.x), std::min(box.low.y, other.low.y), std::min(box.low.z, other.low.z)};
+  box.high = {std::max(box.high.x, other.high.x), std::max(box.high.y, other.high.y),
+              std::max(box.high.z, other.high.z)};
+}
+
+}  // namespace
+
+Box shape_reach(const CollisionShape& shape, const dReal* position, const dReal* r) {
   Vec3 middle, half;
   double* m[3] = {&middle.x, &middle.y, &middle.z};
   double* h[3] = {&half.x, &half.y, &half.z};
@@ -51,8 +59,7 @@ Box part_reach(const PartShape& part, dBodyID body) {
     box.high = {INFINITY, INFINITY, INFINITY};
     return box;
   }
-  const dReal* r = dBodyGetRotation(body);
-  const Vec3 centre = rotate(r, middle) + vec3_of(dBodyGetPosition(body));
+  const Vec3 centre = rotate(r, middle) + vec3_of(position);
   const Vec3 turned{std::fabs(r[0]) * half.x + std::fabs(r[1]) * half.y + std::fabs(r[2]) * half.z + kReachMargin,
                     std::fabs(r[4]) * half.x + std::fabs(r[5]) * half.y + std::fabs(r[6]) * half.z + kReachMargin,
                     std::fabs(r[8]) * half.x + std::fabs(r[9]) * half.y + std::fabs(r[10]) * half.z + kReachMargin};
@@ -60,14 +67,6 @@ Box part_reach(const PartShape& part, dBodyID body) {
   box.high = centre + turned;
   return box;
 }
-
-void box_add(Box& box, const Box& other) {
-  box.low = {std::min(box.low.x, other.low.x), std::min(box.low.y, other.low.y), std::min(box.low.z, other.low.z)};
-  box.high = {std::max(box.high.x, other.high.x), std::max(box.high.y, other.high.y),
-              std::max(box.high.z, other.high.z)};
-}
-
-}  // namespace
 
 Bound part_shape_place(PartShape& part, dBodyID body) {
   const Bound bound = part_bound(part, body);

@@ -47,6 +47,12 @@ inline void box_take(Box& box, Vec3 c, double r) {
   box.high = {std::max(box.high.x, c.x + r), std::max(box.high.y, c.y + r), std::max(box.high.z, c.z + r)};
 }
 
+// The box along the world axes that holds every sphere of the shape placed
+// with the position and rotation: its extent turned (a little larger than
+// the spheres' own box), and larger by a margin far above the rounding of
+// placed centres. Unbounded for a shape whose extent is not known.
+Box shape_reach(const CollisionShape& shape, const dReal* position, const dReal* rotation);
+
 // A bike's parts for one moment's contacts: the bounds of its parts, of
 // its tyres and of the whole bike, known from the bodies' places alone, and
 // each part's spheres placed in world coordinates (into its PartShape's

@@ -6,6 +6,7 @@
 
 #include "bike/bike.h"
 #include "bike/crash.h"
+#include "bike/part_spheres.h"
 #include "bike/roll.h"
 #include "platform/units.h"
 #include "track/terrain.h"
@@ -283,6 +284,17 @@ bool shapeTerrainContact(const Terrain& ground, PartShape& part, dBodyID body, c
   part.centres.resize(spheres.size());
   const Vec3 origin = vec3_of(position);
   for (size_t k = 0; k < spheres.size(); ++k) part.centres[k] = rotate(rotation, vec3_of(spheres[k].centre)) + origin;
+  // The shape's turned extent above the highest ground under it: no sphere
+  // can touch, told without a look at each sphere (the extent holds every sphere's
+  // cells, whose ground no sphere then reaches).
+  const Box extent = shape_reach(part.shape, position, rotation);
+  if (is_finite(extent.low) && is_finite(extent.high)) {
+    CellRange under;
+    const Vec3 middle = (extent.low + extent.high) * 0.5;
+    const double half = 0.5 * std::max(extent.high.x - extent.low.x, extent.high.z - extent.low.z);
+    if (ground_cells(ground, middle.x, middle.z, half, under) && extent.low.y >= max_height_over(ground, under))
+      return false;
+  }
   // The whole shape well above the ground under it: no sphere can touch.
   const double reach = part.shape.bounding_radius;
   CellRange around;

@@ -310,6 +310,16 @@ TEST_F(GroundContact, EverySphereThatReachesTheGroundTouchesIt) {
         std::max(part.shape.bounding_radius, length(vec3_of(s.centre)) + s.radius);
     part.shape.spheres.push_back(s);
   }
+  // The shape's extent as the reader works it out: half the trials tell a
+  // part clear of the ground by it, half go sphere by sphere.
+  double low[3], high[3];
+  for (int k = 0; k < 3; ++k) {
+    low[k] = INFINITY, high[k] = -INFINITY;
+    for (const ShapeSphere& s : part.shape.spheres) {
+      low[k] = std::min(low[k], s.centre[k] - s.radius);
+      high[k] = std::max(high[k], s.centre[k] + s.radius);
+    }
+  }
   MadeContacts made;
   world.contact_observer = MadeContacts::seen;
   world.observer_user = &made;
@@ -320,6 +330,10 @@ TEST_F(GroundContact, EverySphereThatReachesTheGroundTouchesIt) {
     dReal position[3] = {x, 0.75 + 3 * sym(rng), z};
     dMatrix3 r;
     dRFromAxisAndAngle(r, sym(rng), sym(rng), sym(rng) + 0.01, kPi * sym(rng));
+    for (int k = 0; k < 3; ++k) {
+      part.shape.extent_low[k] = trial % 2 ? -INFINITY : low[k];
+      part.shape.extent_high[k] = trial % 2 ? INFINITY : high[k];
+    }
     made.depths.clear();
     const bool any = shapeTerrainContact(g, part, body, position, r, &world);
     std::vector<double> expected;
