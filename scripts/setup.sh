@@ -61,6 +61,6 @@ case "$mode" in
     ;;
   *)
     echo "usage: $0 play [ARGS...] | test" >&2
-    exit 2
+    exit 1
     ;;
 esac
