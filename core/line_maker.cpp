@@ -25,8 +25,13 @@ constexpr int kLapStepLimit = 5 * 60 * kStepsPerSecond;
 constexpr double kSlowDown = 0.9;
 constexpr double kSlowBefore = 120;
 constexpr double kSlowAfter = 20;
-// Start lines are recorded from every this many grid places (3 ft apart).
-constexpr int kStartPlaceEvery = 8;
+// Start lines are recorded from every this many grid places (3 ft apart),
+// into lanes up to this far (feet) to either side of the gates' centres.
+constexpr int kStartPlaceEvery = 4;
+constexpr double kStartLaneSpread = 6;
+// Lines are recorded this far (feet) to either side of the gates' centres
+// too.
+constexpr double kLineSpread = 5;
 
 
 bool everyone_done(const Session& s) {
@@ -149,6 +154,7 @@ struct Ride {
   int place = 0;
   int laps = 1;
   int gates = 0;
+  double offset = 0;  // feet to the left of the gates' centres
   const LineTable* carry = nullptr;
 };
 
@@ -198,7 +204,7 @@ bool ride_until_clean(const LineMakerOptions& o, const Ride& ride, LineMakerRepo
   if (!session_setup(recording_request(o, kinds, ride.laps))) return false;
   const GridPlace grid = current_session().slots[ride.place].grid;
   CourseCurve curve = course_curve(track.gates, track.terrain, grid.x, grid.z, grid.angle, ride.laps + 1,
-                                   skill_pace(o.skill));
+                                   skill_pace(o.skill), ride.offset);
   for (int attempt = 0; attempt < o.max_tries; ++attempt) {
     const Incident incident = ride_course(o, ride, curve, true);
     if (!incident.happened) return true;
@@ -214,9 +220,10 @@ bool ride_until_clean(const LineMakerOptions& o, const Ride& ride, LineMakerRepo
 
 // The first part: one rider with no personality follows the path through
 // the gates for the recording laps; every stretch between switch points it
-// rides cleanly becomes a line. Then riders start from places spread
-// across the grid and ride the first stretches, so a robot on any grid
-// place finds a start line beside it.
+// rides cleanly becomes a line. Then the same on paths to either side, so
+// robots can spread across the course instead of riding nose to tail; and
+// riders start from places spread across the grid and ride the first
+// stretches, so a robot on any grid place finds a start line beside it.
 bool record_lines(const LineMakerOptions& o, LineMakerReport& report) {
   SlotKinds kinds{};
   kinds[0] = RobotSlot;
@@ -237,6 +244,13 @@ bool record_lines(const LineMakerOptions& o, LineMakerReport& report) {
     Session& s = current_session();
     report.recording_lap_seconds = lap_time(s.race, track.gates, s.slots[0].timing, -1) * kStep;
   }
+  for (double offset : {kLineSpread, -kLineSpread}) {
+    LineTable table = current_session().lines;
+    Ride beside = main;
+    beside.offset = offset;
+    beside.carry = &table;
+    report.clean = ride_until_clean(o, beside, report) && report.clean;
+  }
   // The start: from every so many grid places, to the second switch point
   // (the line of the first stretch is made when the rider reaches it).
   const int places = static_cast<int>(std::min<size_t>(track.gates.start_slots.size(), kSlotCount));
@@ -247,6 +261,10 @@ bool record_lines(const LineMakerOptions& o, LineMakerReport& report) {
       Ride start;
       start.place = std::min(place, places - 1);
       start.gates = second_switch + 1;
+      // The grid funnels into lanes across the course, not onto one line:
+      // the first places (on the left of the way out) keep left.
+      const double across = places > 1 ? static_cast<double>(start.place) / (places - 1) : 0.5;
+      start.offset = kStartLaneSpread * (0.5 - across) * 2;
       start.carry = &table;
       report.clean = ride_until_clean(o, start, report) && report.clean;
     }

@@ -11,6 +11,7 @@
 #include "race/line_learning.h"
 #include "robot/course_path.h"
 #include "robot/drive.h"
+#include "robot/line_geometry.h"
 #include "robot/line_learning.h"
 #include "robot/line_pick.h"
 #include "track/track.h"
@@ -112,6 +113,52 @@ bool stood_up_after_lying(Bike& b, RobotState& st) {
 // Further than this from its path for this long, a robot has strayed.
 constexpr double kOffPathFeet = 30;
 constexpr int kOffPathSteps = kStepsPerSecond;
+
+// A robot that has crossed no gate for this long (lost in a pile-up, or
+// wedged off the course) is put back on its line by the marshals: where
+// its path passes nearest, facing along the path, clear of the other bikes.
+constexpr int kStuckResetSteps = 12 * kStepsPerSecond;
+constexpr double kClearOfOthers = 8;  // feet between the placed bike and any other
+
+bool clear_of_others(const Session& s, int slot, double x, double z) {
+  for (int i = 0; i < kSlotCount; ++i) {
+    const Bike* b = s.slots[i].bike.get();
+    if (i == slot || !b || !bike_present(*b)) continue;
+    const dReal* p = dBodyGetPosition(b->body[kBodyFrame]);
+    if (std::hypot(p[0] - x, p[2] - z) < kClearOfOthers) return false;
+  }
+  return true;
+}
+
+bool put_back_on_line(Session& s, int slot, int last_gate_step) {
+  SessionSlot& r = s.slots[slot];
+  Bike& b = *r.bike;
+  RobotState& st = r.robot;
+  const int since = std::max({last_gate_step, s.race.start_step, st.riding.put_back_step});
+  if (s.race.race_step - since <= kStuckResetSteps || b.crash.timer > 0 || st.path.size() < 2) return false;
+  const int last = static_cast<int>(st.path.size()) - 1;
+  const RiderFrame f = rider_frame(b);
+  const PathPlace near = nearest_on_path(st.path, st.target - kPathBehind, last, f.position);
+  for (int k = std::clamp(static_cast<int>(near.index), 0, last - 1); k < last; ++k) {
+    const LinePoint& a = st.path[k];
+    const LinePoint& next = st.path[k + 1];
+    if (!clear_of_others(s, slot, a.position[0], a.position[2])) continue;
+    const double dx = next.position[0] - a.position[0], dz = next.position[2] - a.position[2];
+    const double heading = std::hypot(dx, dz) > 1e-6 ? std::atan2(-dx, -dz) : 0;
+    const int crashes = b.crash.count;
+    bike_place(b, current_track().terrain, a.position[0], a.position[2], heading);
+    b.crash.count = crashes;
+    r.timing.crash_mark = 1;  // a reset spoils the line in use, as a crash does
+    st.target = k + 1;
+    st.target_step = s.race.race_step;
+    st.riding.put_back_step = s.race.race_step;
+    st.riding.pulled_away_step = -1;  // pull away from here with a foot down
+    st.riding.throttle = 0;
+    st.riding.lying_steps = 0;
+    return true;
+  }
+  return false;
+}
 
 // A robot with no line to ride on follows the gates: from the grid, or on
 // from where it is through the next few gates, at a middling pace.
@@ -271,7 +318,9 @@ void drive_robot(Session& s, int slot, RobotView* view) {
     if (r.robot.path.size() != before || (!path.has_path && !r.robot.path.empty())) path = follow_path(s.lines, r.robot, in);
   }
   if (robot_start_step(bike, r.robot, ctx)) return;
-  if (stood_up_after_lying(bike, r.robot)) {
+  // A bike stood up or put back has moved: the others see it where it is now.
+  if (stood_up_after_lying(bike, r.robot) ||
+      (!r.robot.fixed_path && put_back_on_line(s, slot, last_gate))) {
     if (slot < static_cast<int>(view->slots.size())) view->slots[slot].frame = frame_seen(bike);
     return;
   }

@@ -264,7 +264,8 @@ bool load_image_file(const char* name, std::string& file) {
   file.clear();
   DataFilePtr f(open_data_file(name, "rb"));
   if (!f) {
-    tarn_set_last_error("Can't open image file");
+    const std::string why = std::string("Can't open image file '") + (name ? name : "") + "'";
+    tarn_set_last_error(why.c_str());
     return false;
   }
   // The first bytes tell what the image can need; a compressed file is read

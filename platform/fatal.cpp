@@ -26,11 +26,11 @@ void message_box(const char* title, const char* format, ...) {
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
   tarn_log("%s: %s%s", title, text, text[0] && text[std::strlen(text) - 1] == '\n' ? "" : "\n");
-  // Without a display to show the box on, standard error carries it.
-  if (!g_box || !g_box(title, text)) {
-    std::fprintf(stderr, "%s: %s", title, text);
-    if (!text[0] || text[std::strlen(text) - 1] != '\n') std::fputc('\n', stderr);
-  }
+  // Standard error always carries it, so a player who started the game from
+  // a terminal (or a script) sees why it stopped; a display shows the box.
+  std::fprintf(stderr, "%s: %s", title, text);
+  if (!text[0] || text[std::strlen(text) - 1] != '\n') std::fputc('\n', stderr);
+  if (g_box) g_box(title, text);
 }
 
 void set_message_box_hook(bool (*show)(const char* title, const char* text)) { g_box = show; }

@@ -11,6 +11,8 @@
 namespace {
 
 constexpr double kStraightOut = 30;  // feet
+// A curve moved sideways eases into its offset over this (feet).
+constexpr double kOffsetEaseIn = 60;
 // No point of a path asks for less than this, so a robot standing on it
 // still rides on.
 constexpr double kCrawl = 6;   // ft/s
@@ -110,7 +112,42 @@ void crest_limits(CourseCurve& c, const Terrain& ground) {
 
 // A smooth curve through the waypoints, a little past the last one, with
 // the speed each sample allows.
-CourseCurve curve_through(std::vector<P2> way, const Terrain& ground, const Pace& pace, double start_speed) {
+// The curve moved `offset` feet to the left of the direction of travel
+// (negative: to the right), eased in over the first stretch so it still
+// starts where the rider stands, and never by more than half the radius of
+// a turn on its inside, so it does not tie itself in a knot there.
+std::vector<P2> shifted(const std::vector<P2>& c, double offset) {
+  const int n = static_cast<int>(c.size());
+  if (offset == 0 || n < 3) return c;
+  std::vector<double> turn(n, 0);
+  for (int k = 1; k + 1 < n; ++k) {
+    const double ax = c[k].x - c[k - 1].x, az = c[k].z - c[k - 1].z;
+    const double bx = c[k + 1].x - c[k].x, bz = c[k + 1].z - c[k].z;
+    const double la = std::hypot(ax, az), lb = std::hypot(bx, bz);
+    if (la > 0 && lb > 0) turn[k] = std::atan2(ax * bz - az * bx, ax * bx + az * bz) / (0.5 * (la + lb));
+  }
+  std::vector<P2> out(c);
+  double along = 0;
+  for (int k = 0; k < n; ++k) {
+    if (k > 0) along += std::hypot(c[k].x - c[k - 1].x, c[k].z - c[k - 1].z);
+    const P2& a = c[std::max(k - 2, 0)];
+    const P2& b = c[std::min(k + 2, n - 1)];
+    const double l = std::hypot(b.x - a.x, b.z - a.z);
+    if (!(l > 0)) continue;
+    // Left of a heading (hx, hz) seen from above with y up: (hz, -hx).
+    const double lx = (b.z - a.z) / l, lz = -(b.x - a.x) / l;
+    double bend = 0;
+    for (int q = std::max(0, k - 8); q <= std::min(n - 1, k + 8); ++q) bend = std::max(bend, std::fabs(turn[q]));
+    double e = offset * std::min(1.0, along / kOffsetEaseIn);
+    // Either side of a tight turn: no more than half its radius.
+    if (bend > 1e-6) e = std::clamp(e, -0.5 / bend, 0.5 / bend);
+    out[k] = {c[k].x + lx * e, c[k].z + lz * e};
+  }
+  return out;
+}
+
+CourseCurve curve_through(std::vector<P2> way, const Terrain& ground, const Pace& pace, double start_speed,
+                          double offset = 0) {
   CourseCurve out;
   // A little past the last gate, so the finish line is crossed.
   if (way.size() >= 2) {
@@ -119,7 +156,7 @@ CourseCurve curve_through(std::vector<P2> way, const Terrain& ground, const Pace
     const double l = std::hypot(b.x - a.x, b.z - a.z);
     if (l > 0) way.push_back({b.x + (b.x - a.x) / l * 60, b.z + (b.z - a.z) / l * 60});
   }
-  const std::vector<P2> c = smooth(way);
+  const std::vector<P2> c = shifted(smooth(way), offset);
   const int n = static_cast<int>(c.size());
   if (n < 3) return out;
 
@@ -235,7 +272,7 @@ int course_slow_down(CourseCurve& c, double x, double z, double hx, double hz, d
 }
 
 CourseCurve course_curve(const TimingGates& g, const Terrain& ground, double start_x, double start_z,
-                         double start_angle, int laps, const Pace& pace) {
+                         double start_angle, int laps, const Pace& pace, double offset) {
   if (g.checkpoints.empty() || g.first_lap.empty() || g.normal_lap.empty()) return {};
   std::vector<P2> gates = gate_points(g, std::max(laps, 1));
   std::vector<P2> way = {{start_x, start_z}};
@@ -268,7 +305,7 @@ CourseCurve course_curve(const TimingGates& g, const Terrain& ground, double sta
     }
   }
   for (const P2& p : gates) way.push_back(p);
-  return curve_through(way, ground, pace, 0);
+  return curve_through(way, ground, pace, 0, offset);
 }
 
 std::vector<LinePoint> course_path(const TimingGates& g, const Terrain& ground, double start_x, double start_z,

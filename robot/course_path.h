@@ -34,9 +34,11 @@ struct CourseCurve {
 
 // From (start_x, start_z), first straight on along the grid's heading
 // (start_angle; 0 faces -z) as riders leave the gate, then through race
-// gate 0 and on for `laps` laps. Empty when the track has no gates.
+// gate 0 and on for `laps` laps; `offset` feet to the left of the gates'
+// centres (negative: to the right), reached after the first stretch.
+// Empty when the track has no gates.
 CourseCurve course_curve(const TimingGates& gates, const Terrain& ground, double start_x, double start_z,
-                         double start_angle, int laps, const Pace& pace);
+                         double start_angle, int laps, const Pace& pace, double offset = 0);
 
 // The curve's points a quarter second of riding apart, at the speeds its
 // limits and slow-downs allow with the pace's acceleration and braking.

@@ -46,6 +46,7 @@ struct RobotRiding {
   bool stood_up = false;  // stood up after lying: to find the way back onto the line
   int crash_timer = 0;    // the bike's crash timer at the last step
   int off_path_steps = 0;  // steps in a row far from the path
+  int put_back_step = -1000000;  // when the marshals last put it back on its line
 };
 
 struct RobotState {

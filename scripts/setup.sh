@@ -50,7 +50,9 @@ case "$mode" in
     build build -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
     ctest --test-dir build --output-on-failure -j "$(nproc)"
     echo "== Sanitizer build (ASan + UBSan) =="
-    build build-asan -DKR_SANITIZE=ON -DKR_BENCH=OFF \
+    # The sanitizer build takes the normal build's data set: riding the
+    # tracks for the robots' lines under the sanitizers would take long.
+    build build-asan -DKR_SANITIZE=ON -DKR_BENCH=OFF -DKR_GAME_DATA_FROM="$PWD/build/game" \
       -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
       UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
@@ -59,6 +61,6 @@ case "$mode" in
     ;;
   *)
     echo "usage: $0 play [ARGS...] | test" >&2
-    exit 2
+    exit 1
     ;;
 esac

@@ -161,6 +161,8 @@ bool load_shading(Terrain& t, const char* folder) {
   if (!doubled) path = in_folder(folder, "shading.ppm");
   Image img;
   if (!image_read_rgb(path.c_str(), img)) {
+    // The console gets the usual words, the log why: a modder needs both.
+    tarn_log("%s: %s\n", path.c_str(), tarn_last_error());
     show_message("Error reading shading");
     return false;
   }
@@ -181,6 +183,7 @@ bool load_shadows(Terrain& t, const char* folder) {
   if (!data_file_exists(path)) return true;
   Image img;
   if (!pgm_read(path.c_str(), img)) {
+    tarn_log("%s: %s\n", path.c_str(), tarn_last_error());
     show_message("Error reading shadows");
     return false;
   }

@@ -39,6 +39,19 @@ TEST(TrackList, FoldersWithTerrainSortedByDescriptionIgnoringCase) {
   EXPECT_EQ(demos[0].display, "Fast Lap");
 }
 
+// Recorded races land in the home folder's "demos/"; start-up lists them
+// beside any the data set ships.
+TEST(TrackList, DemosInTheHomeFolderAreListed) {
+  DataSandbox box;
+  box.write_data("demos/Shipped.krdemo", "x");
+  box.write_home("demos/default01.krdemo", "x");
+  box.write_home("demos/Sunday race.krdemo", "x");
+  box.rescan();
+  std::vector<std::string> got;
+  for (const ListedName& d : build_demo_list(data_file_names(), 0)) got.push_back(d.display);
+  EXPECT_EQ(got, (std::vector<std::string>{"default01", "Shipped", "Sunday race"}));
+}
+
 TEST(TrackList, EmptyWithoutTerrain) {
   DataSandbox box;
   box.write_data("rabbithill/desc", "Rabbit Hill\n");

@@ -13,10 +13,10 @@ void check(const Terrain& t) {
   for (int k = 0; k < t.tile_count; ++k) {
     const TileType& tile = t.tile_types[k];
     for (const FrictionPoint& p : tile.friction) {
-      fuzz_check(!(p.value < 0), "friction is never negative");
+      fuzz_check(p.value >= 0, "friction is a number and never negative");
       fuzz_check(p.key == 0 || p.key >= kMinTableKey || std::isnan(p.key), "friction keys are never below 2^-20");
     }
-    for (const RollResistPoint& p : tile.roll_resist) fuzz_check(!(p.a < 0) && !(p.b < 0), "resistance is never negative");
+    for (const RollResistPoint& p : tile.roll_resist) fuzz_check(p.a >= 0 && p.b >= 0, "resistance is a number and never negative");
   }
 }
 }  // namespace

@@ -17,7 +17,7 @@ namespace {
 struct GeneratedData : ::testing::Test {
   DataSandbox box;
   void SetUp() override {
-    std::string command = std::string(KR_BINARY_DIR "/tools/kr_datagen '") + box.data() + "' > /dev/null";
+    std::string command = std::string(KR_BINARY_DIR "/tools/kr_datagen --no-lines '") + box.data() + "' > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     box.rescan();
   }

@@ -25,6 +25,10 @@ void gen_object_shapes(DataSet& ds);  // start gate and statue collision shapes
 void gen_engine_sounds(DataSet& ds);  // ".braap" files and sound tables
 void gen_tracks(DataSet& ds);         // every track folder
 
+// The robots' lines of one generated track whose folder is already in the
+// data set, made by riding it; false after a message.
+bool gen_track_lines(const DataSet& ds, const std::string& track);
+
 struct GeneratedTrack;
 // Per track: height field, shading, shadows, tile files and textures.
 void gen_track_ground(DataSet& ds, const GeneratedTrack& t);

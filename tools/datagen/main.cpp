@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "files/archive_writer.h"
+#include "tools/datagen/course.h"
 #include "tools/datagen/datagen.h"
 
 bool DataSet::write(const std::string& relative, const std::string& content) const {
@@ -30,27 +31,58 @@ bool DataSet::write(const std::string& relative, const std::string& content) con
 namespace {
 
 const char kUsage[] =
-    "usage: kr_datagen OUTPUT_FOLDER\n"
+    "usage: kr_datagen [--no-lines | --lines TRACK] OUTPUT_FOLDER\n"
     "\n"
     "Generates the game's data set (zzzz.saf and the track folders) into\n"
-    "OUTPUT_FOLDER; files that would not change are left alone.\n";
+    "OUTPUT_FOLDER; files that would not change are left alone. The robots'\n"
+    "lines of each track are made by riding it, which takes a while:\n"
+    "\n"
+    "  --no-lines      everything but the lines\n"
+    "  --lines TRACK   only the lines of TRACK, whose folder the data set\n"
+    "                  already holds\n";
+
+int usage_error(const char* format, const char* what) {
+  std::fprintf(stderr, format, what);
+  std::fputs(kUsage, stderr);
+  return 1;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
-  // An option is no folder to fill with a data set.
-  if (argc != 2 || argv[1][0] == '-') {
-    if (argc >= 2 && argv[1][0] == '-') std::fprintf(stderr, "kr_datagen: unknown option '%s'\n", argv[1]);
-    std::fputs(kUsage, stderr);
-    return 1;
-  }
+  bool lines = true;
+  std::string lines_only;
   DataSet ds;
-  ds.dir = argv[1];
-  if (ds.dir.empty() || ds.dir.back() != '/') ds.dir += '/';
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (a == "--no-lines") {
+      lines = false;
+    } else if (a == "--lines") {
+      if (i + 1 >= argc) return usage_error("kr_datagen: %s wants a track\n", argv[i]);
+      lines_only = argv[++i];
+    } else if (!a.empty() && a[0] == '-') {
+      // An option is no folder to fill with a data set.
+      return usage_error("kr_datagen: unknown option '%s'\n", argv[i]);
+    } else if (ds.dir.empty()) {
+      ds.dir = a;
+    } else {
+      return usage_error("kr_datagen: one output folder, not also '%s'\n", argv[i]);
+    }
+  }
+  if (ds.dir.empty()) return usage_error("kr_datagen: %s\n", "which output folder?");
+  if (!lines && !lines_only.empty()) return usage_error("kr_datagen: %s\n", "--no-lines and --lines exclude each other");
+  if (ds.dir.back() != '/') ds.dir += '/';
+
+  if (!lines_only.empty()) {
+    bool known = false;
+    for (const GeneratedTrack& t : generated_tracks()) known |= t.folder == lines_only;
+    if (!known) return usage_error("kr_datagen: no generated track '%s'\n", lines_only.c_str());
+    return gen_track_lines(ds, lines_only) ? 0 : 1;
+  }
 
   gen_core_files(ds);
   gen_bike_shapes(ds);
@@ -61,5 +93,9 @@ int main(int argc, char** argv) {
   std::vector<ArchiveMember> members;
   for (const auto& [name, content] : ds.core) members.push_back({name, content});
   ds.write("zzzz.saf", build_archive(members));
-  return ds.failed ? 1 : 0;
+  if (ds.failed) return 1;
+  if (lines)
+    for (const GeneratedTrack& t : generated_tracks())
+      if (!gen_track_lines(ds, t.folder)) return 1;
+  return 0;
 }

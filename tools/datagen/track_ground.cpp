@@ -74,11 +74,11 @@ const SurfaceRide kRides[SurfaceCount] = {
      "count=16 dig=1.2 size=0.3 grow=5 r=120 g=86 b=56 fade_a=-200\n"
      "count=4 slip_threshold=8 slow_angle=1.2 fast_angle=0.3 size=0.5 grow=8 drag=2 vscale=0.6 randomize=6 "
      "r=150 g=124 b=96 a=140 fade_a=-240\n",
-     "erode_depth 1.4\nerode_lower 40\nerode_upper 130\nerode_radius 4\nerode_max_slope 0.35\n"},
+     "erode_depth 0.6\nerode_lower 40\nerode_upper 130\nerode_radius 4\nerode_max_slope 0.35\n"},
     {"0.85 2\n0.72 12\n0.62 40\n", "10 34 10\n12 40 60\n",
      "count=22 dig=1.6 size=0.25 grow=6 drag=0.7 r=214 g=192 b=142 fade_a=-160\n"
      "splash=1 count=6 size=0.3 grow=3 drag=1.2 vscale=0.5 randomize=4 r=200 g=180 b=132 fade_a=-220\n",
-     "erode_depth 2.4\nerode_lower 25\nerode_upper 100\nerode_radius 5\nerode_max_slope 0.45\n"},
+     "erode_depth 0.9\nerode_lower 25\nerode_upper 100\nerode_radius 5\nerode_max_slope 0.45\n"},
     {"0.95 2\n0.75 12\n0.55 40\n", "4 14 10\n5 16 60\n",
      "count=5 dig=0.4 size=0.2 r=90 g=110 b=60 fade_a=-300\n",
      "erode_depth 0.25\nerode_lower 90\nerode_upper 240\nerode_radius 3\n"},
