@@ -1,8 +1,10 @@
 // Robots racing through krsim race: the same seed gives the same race, they
-// leave the grid through the first gate, and with --learn a race
-// changes the track's lines file that the next race reads.
+// leave the grid through the first gate, on the lines the data set ships
+// they finish plausible, steady laps, and with --learn a race changes the
+// track's lines file that the next race reads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -50,6 +52,89 @@ TEST(KrsimRobots, TheSameSeedRunsTheSameRaceAndTheRobotsLeaveTheGrid) {
     EXPECT_NE(a.err.find("ODE messages: 0\n"), std::string::npos) << a.err;
   }
 }
+
+// Each rider's lap times, in finishing order, and whether he finished.
+struct RiderLaps {
+  bool finished = false;
+  std::vector<double> laps;
+};
+
+std::vector<RiderLaps> laps_of(const std::string& json) {
+  std::vector<RiderLaps> out;
+  for (size_t at = json.find("\"finished\": "); at != std::string::npos; at = json.find("\"finished\": ", at + 1)) {
+    RiderLaps r;
+    r.finished = json.compare(at + 12, 4, "true") == 0;
+    const size_t list = json.find("\"lap_times_s\": [", at);
+    if (list == std::string::npos) break;
+    const char* p = json.c_str() + list + 16;
+    while (*p && *p != ']') {
+      char* end = nullptr;
+      const double v = std::strtod(p, &end);
+      if (end == p) break;
+      r.laps.push_back(v);
+      p = end;
+      while (*p == ',' || *p == ' ') ++p;
+    }
+    out.push_back(r);
+  }
+  return out;
+}
+
+double number_after(const std::string& json, const std::string& key) {
+  const size_t at = json.find("\"" + key + "\": ");
+  return at == std::string::npos ? 0 : std::atof(json.c_str() + at + key.size() + 4);
+}
+
+// The lines the data set ships, on each generated track and for each skill:
+// every robot finishes the three laps, no lap after the first is far off
+// the rider's best (a lap lost to a crash and a marshal's help is the most
+// it may cost), and the winner averages at least 20 mph at Expert.
+struct ShippedLinesCase {
+  const char* track;
+  const char* skill;
+  double least_mph;
+};
+
+class ShippedLines : public testing::TestWithParam<ShippedLinesCase> {};
+
+TEST_P(ShippedLines, EveryRobotFinishesSteadyPlausibleLaps) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "three whole laps: too slow under the sanitizer";
+#endif
+  const ShippedLinesCase c = GetParam();
+  TempDir home;
+  const CommandResult r =
+      race(home, std::string("--track ") + c.track + " --skill " + c.skill + " --riders 6 --laps 3 --seed 5 --json");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<RiderLaps> riders = laps_of(r.out);
+  ASSERT_EQ(riders.size(), 6u) << r.out;
+  const double lap_ft = number_after(r.out, "lap_ft");
+  ASSERT_GT(lap_ft, 1000) << r.out;
+  for (const RiderLaps& rider : riders) {
+    EXPECT_TRUE(rider.finished) << r.out;
+    ASSERT_EQ(rider.laps.size(), 3u) << r.out;
+    const double best = *std::min_element(rider.laps.begin(), rider.laps.end());
+    for (size_t k = 1; k < rider.laps.size(); ++k) EXPECT_LT(rider.laps[k], 1.5 * best) << "lap " << k + 1 << "\n" << r.out;
+    // Slower than 8 mph is not racing.
+    EXPECT_GT(lap_ft / best, 8 * 5280 / 3600.0) << r.out;
+  }
+  const double winner_mph = lap_ft / riders.front().laps[0] * 3600 / 5280;
+  double total = 0;
+  for (double lap : riders.front().laps) total += lap;
+  EXPECT_GE(3 * lap_ft / total * 3600 / 5280, c.least_mph) << "winner's first lap " << winner_mph << " mph\n" << r.out;
+  EXPECT_EQ(r.err.find("stuck:"), std::string::npos) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Tracks, ShippedLines,
+                         testing::Values(ShippedLinesCase{"rabbithill", "novice", 12},
+                                         ShippedLinesCase{"rabbithill", "amateur", 16},
+                                         ShippedLinesCase{"rabbithill", "expert", 20},
+                                         ShippedLinesCase{"gullyrun", "novice", 12},
+                                         ShippedLinesCase{"gullyrun", "amateur", 16},
+                                         ShippedLinesCase{"gullyrun", "expert", 20}),
+                         [](const testing::TestParamInfo<ShippedLinesCase>& i) {
+                           return std::string(i.param.track) + "_" + i.param.skill;
+                         });
 
 TEST(KrsimRobots, ALearningRaceChangesTheLinesFileAndTheNextRaceReadsIt) {
 #if defined(__SANITIZE_ADDRESS__)
