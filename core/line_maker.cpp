@@ -28,7 +28,7 @@ constexpr double kSlowAfter = 20;
 // Start lines are recorded from every this many grid places (3 ft apart),
 // into lanes up to this far (feet) to either side of the gates' centres.
 constexpr int kStartPlaceEvery = 4;
-constexpr double kStartLaneSpread = 6;
+constexpr double kStartLaneSpread = 10;
 // Lines are recorded this far (feet) to either side of the gates' centres
 // too.
 constexpr double kLineSpread = 5;
@@ -251,16 +251,21 @@ bool record_lines(const LineMakerOptions& o, LineMakerReport& report) {
     beside.carry = &table;
     report.clean = ride_until_clean(o, beside, report) && report.clean;
   }
-  // The start: from every so many grid places, to the second switch point
-  // (the line of the first stretch is made when the rider reaches it).
+  // The start: from every so many grid places, to the third switch point.
+  // A line is made when the rider reaches the end of the stretch after
+  // its own, so this makes the lines of the first two stretches: the first
+  // switch point lies close to the grid, where the start is still wide,
+  // and a robot from any place needs a second line that goes on from where
+  // its first one ends, not one from the far side of the start.
   const int places = static_cast<int>(std::min<size_t>(track.gates.start_slots.size(), kSlotCount));
-  const int second_switch = switch_gate(current_session().lines.map, 1);
-  if (second_switch > 0) {
+  int last_switch = switch_gate(current_session().lines.map, 2);
+  if (last_switch <= 0) last_switch = switch_gate(current_session().lines.map, 1);
+  if (last_switch > 0) {
     for (int place = kStartPlaceEvery; place < places + kStartPlaceEvery - 1; place += kStartPlaceEvery) {
       LineTable table = current_session().lines;
       Ride start;
       start.place = std::min(place, places - 1);
-      start.gates = second_switch + 1;
+      start.gates = last_switch + 1;
       // The grid funnels into lanes across the course, not onto one line:
       // the first places (on the left of the way out) keep left.
       const double across = places > 1 ? static_cast<double>(start.place) / (places - 1) : 0.5;

@@ -8,6 +8,7 @@
 #include "bike/presence.h"
 #include "bike/roll.h"
 #include "core/session.h"
+#include "race/laps.h"
 #include "race/line_learning.h"
 #include "robot/course_path.h"
 #include "robot/drive.h"
@@ -115,10 +116,16 @@ constexpr double kOffPathFeet = 30;
 constexpr int kOffPathSteps = kStepsPerSecond;
 
 // A robot that has crossed no gate for this long (lost in a pile-up, or
-// wedged off the course) is put back on its line by the marshals: where
-// its path passes nearest, facing along the path, clear of the other bikes.
+// wedged off the course) is put back by the marshals: a little before the
+// gate it has to cross next, facing through it, in the first place across
+// the gate clear of the other bikes. Before the gate, not past it: the
+// marshals do not carry a rider past a gate he has not ridden through. The
+// places are tried nearest the gate first, then further back, a bike's
+// clearance apart.
 constexpr int kStuckResetSteps = 12 * kStepsPerSecond;
 constexpr double kClearOfOthers = 8;  // feet between the placed bike and any other
+constexpr double kBeforeGate = 20;      // feet: the nearest place to the gate
+constexpr double kBeforeGateMost = 60;  // and the furthest
 
 bool clear_of_others(const Session& s, int slot, double x, double z) {
   for (int i = 0; i < kSlotCount; ++i) {
@@ -130,32 +137,53 @@ bool clear_of_others(const Session& s, int slot, double x, double z) {
   return true;
 }
 
-bool put_back_on_line(Session& s, int slot, int last_gate_step) {
+// The bike set down at (x, z) facing `heading`, its rider to pull away from
+// there onto the line, or onto a fresh way through the gates with no line
+// to pick.
+void set_down(Session& s, int slot, double x, double z, double heading) {
   SessionSlot& r = s.slots[slot];
   Bike& b = *r.bike;
   RobotState& st = r.robot;
-  const int since = std::max({last_gate_step, s.race.start_step, st.riding.put_back_step});
-  if (s.race.race_step - since <= kStuckResetSteps || b.crash.timer > 0 || st.path.size() < 2) return false;
-  const int last = static_cast<int>(st.path.size()) - 1;
-  const RiderFrame f = rider_frame(b);
-  const PathPlace near = nearest_on_path(st.path, st.target - kPathBehind, last, f.position);
-  for (int k = std::clamp(static_cast<int>(near.index), 0, last - 1); k < last; ++k) {
-    const LinePoint& a = st.path[k];
-    const LinePoint& next = st.path[k + 1];
-    if (!clear_of_others(s, slot, a.position[0], a.position[2])) continue;
-    const double dx = next.position[0] - a.position[0], dz = next.position[2] - a.position[2];
-    const double heading = std::hypot(dx, dz) > 1e-6 ? std::atan2(-dx, -dz) : 0;
-    const int crashes = b.crash.count;
-    bike_place(b, current_track().terrain, a.position[0], a.position[2], heading);
-    b.crash.count = crashes;
-    r.timing.crash_mark = 1;  // a reset spoils the line in use, as a crash does
-    st.target = k + 1;
-    st.target_step = s.race.race_step;
-    st.riding.put_back_step = s.race.race_step;
-    st.riding.pulled_away_step = -1;  // pull away from here with a foot down
-    st.riding.throttle = 0;
-    st.riding.lying_steps = 0;
-    return true;
+  const int crashes = b.crash.count;
+  bike_place(b, current_track().terrain, x, z, heading);
+  b.crash.count = crashes;
+  r.timing.crash_mark = 1;  // a reset spoils the line in use, as a crash does
+  st.riding.put_back_step = s.race.race_step;
+  st.riding.pulled_away_step = -1;  // pull away from here with a foot down
+  st.riding.throttle = 0;
+  st.riding.lying_steps = 0;
+  DriveInputs in;
+  in.frame = rider_frame(b);
+  in.race_step = s.race.race_step;
+  in.start_step = s.race.start_step;
+  if (!rejoin_path(s.lines, st, in, r.timing.gates_passed)) st.path.clear();
+  st.target_step = s.race.race_step;
+}
+
+bool put_back_on_line(Session& s, int slot, int last_gate_step) {
+  SessionSlot& r = s.slots[slot];
+  const Track& track = current_track();
+  const int since = std::max({last_gate_step, s.race.start_step, r.robot.riding.put_back_step});
+  if (s.race.race_step - since <= kStuckResetSteps || r.bike->crash.timer > 0 || r.timing.finished ||
+      !has_timing(track.gates))
+    return false;
+  const Checkpoint& gate = race_gate_checkpoint(track.gates, r.timing.gates_passed);
+  const double l = std::hypot(gate.direction[0], gate.direction[2]);
+  if (!(l > 1e-6)) return false;
+  const double dx = gate.direction[0] / l, dz = gate.direction[2] / l;
+  const double reach = std::max(0.0, 0.6 * gate.radius);
+  for (double before = kBeforeGate; before <= kBeforeGateMost; before += kClearOfOthers) {
+    for (int k = 0; k * kClearOfOthers <= reach; ++k) {
+      for (int side : {1, -1}) {
+        if (k == 0 && side < 0) continue;
+        const double across = side * k * kClearOfOthers;
+        const double x = gate.position[0] - dx * before + dz * across;
+        const double z = gate.position[2] - dz * before - dx * across;
+        if (!clear_of_others(s, slot, x, z)) continue;
+        set_down(s, slot, x, z, std::atan2(-dx, -dz));
+        return true;
+      }
+    }
   }
   return false;
 }

@@ -36,6 +36,13 @@ build() {  # build DIR [CMAKE ARGS...]
 
 mode=${1:-play}
 [ $# -gt 0 ] && shift
+case "$mode" in
+  play | test) ;;
+  *)
+    echo "usage: $0 play [ARGS...] | test" >&2
+    exit 1
+    ;;
+esac
 install_missing
 
 case "$mode" in
@@ -58,9 +65,5 @@ case "$mode" in
       UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp" \
       ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
-    ;;
-  *)
-    echo "usage: $0 play [ARGS...] | test" >&2
-    exit 1
     ;;
 esac

@@ -208,3 +208,41 @@ TEST_F(GeneratedTrack, LinesFromASmoothRideChainRoundTheLap) {
   }
 }
 }  // namespace
+
+namespace {
+// The lines each shipped track carries: every line of the first two
+// stretches (from the grid, where the start is wide) is continued by a
+// line of the next stretch that starts where it ends, so a robot from any
+// grid place rides on in its own lane instead of cutting across the start
+// to the one line there is.
+TEST_F(GeneratedTrack, ShippedStartLinesAreContinuedWhereTheyEnd) {
+  for (const std::string& folder : generated_tracks()) {
+    Track track;
+    timing_gates_read(track, ("@" + folder + "/timing_gates").c_str());
+    for (int skill = 0; skill < 3; ++skill) {
+      SCOPED_TRACE(folder + " " + line_file_name(skill));
+      LineTable table;
+      ASSERT_GT(load_lines(table, track.gates, folder, skill), 0);
+      ASSERT_GE(table.segments.size(), 3u);
+      for (int seg = 0; seg < 2; ++seg) {
+        int lines = 0;
+        for (const Line& line : table.segments[seg]) {
+          if (line.empty()) continue;
+          ++lines;
+          // The next line starts a sample (a quarter second of riding) on,
+          // in the same lane or the next one across.
+          const size_t n = line.points.size();
+          const double sample = n >= 2 ? horizontal_distance(line.points[n - 2], line.points[n - 1]) : 0;
+          double nearest = 1e30;
+          for (const Line& next : table.segments[seg + 1])
+            if (!next.empty()) nearest = std::min(nearest, horizontal_distance(line.points.back(), next.points[0]));
+          EXPECT_LT(nearest, 1.5 * sample + 6) << "a line of stretch " << seg << " ending at "
+                                               << line.points.back().position[0] << ", "
+                                               << line.points.back().position[2];
+        }
+        EXPECT_GT(lines, 1) << "stretch " << seg;
+      }
+    }
+  }
+}
+}  // namespace

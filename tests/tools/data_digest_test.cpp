@@ -1,6 +1,6 @@
 // The digests the game checks its data against must be those of the data
 // the generator makes; when the data set changes on purpose, copy the
-// printed values into core/data_digests.h.
+// printed values into app/data_digests.h.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

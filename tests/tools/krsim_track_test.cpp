@@ -62,6 +62,8 @@ TEST_F(KrsimTrack, ATrackHoldingAHostileFileIsRefusedWithTheLoadersMessage) {
       {"terrain.png", png_with_huge_text_chunk(), nullptr, "Refused '@hostile/terrain.png': PNG chunk of 2147483647 bytes"},
       {"terrain.png", png_of_huge_image(), nullptr, "PNG data too short for 16384 x 4096 pixels"},
       {"shadingx2.ppm", ppm_of_huge_image(), nullptr, "Error reading shading"},
+      // The console's short words, and the reader's reason after them.
+      {"shadingx2.ppm", "P6\n1024 1024\n255\nshort", nullptr, "Error reading shading\nthe last error: Truncated PPM data"},
       {"statues", "[ 300 0 300 ] 0 @haybale.jm @haybale.png /dev/zero\n", nullptr, "Refused '/dev/zero': not a data file"},
       {"tileinfo", "texture /dev/zero\naddtile\n", nullptr, "Refused '/dev/zero': not a data file"},
       {"decals", "[ 10 10 ] 0 4 1 /dev/zero\n", nullptr, "Refused '/dev/zero': not a data file"},

@@ -88,6 +88,7 @@ int main(int argc, char** argv) {
   gen_bike_shapes(ds);
   gen_object_shapes(ds);
   gen_engine_sounds(ds);
+  gen_decal_pictures(ds);
   gen_tracks(ds);
 
   std::vector<ArchiveMember> members;

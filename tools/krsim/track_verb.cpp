@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "platform/log.h"
 #include "platform/messages.h"
 #include "tools/krsim/krsim.h"
 #include "track/track.h"
@@ -97,6 +98,9 @@ int krsim_track(const std::vector<std::string>& args) {
   t.folder = name;
   if (!track_load(t)) {
     for (const std::string& m : recent_messages()) std::fprintf(stderr, "%s\n", m.c_str());
+    // The console's words are short; the reader's reason went to the log.
+    const char* why = tarn_last_error();
+    if (why && *why) std::fprintf(stderr, "the last error: %s\n", why);
     std::fprintf(stderr, "krsim track: '%s' did not load\n", name.c_str());
     return 1;
   }
