@@ -76,6 +76,12 @@ Bound part_shape_place(PartShape& part, dBodyID body) {
 
 PlacedBike bike_bounds(Bike& bike) {
   PlacedBike placed;
+  bike_bounds(bike, placed);
+  return placed;
+}
+
+void bike_bounds(Bike& bike, PlacedBike& placed) {
+  placed = PlacedBike{};
   placed.bike = &bike;
   placed.all = bike_bound(bike);
   for (int b = 0; b < kBikeBodies; ++b) {
@@ -90,7 +96,6 @@ PlacedBike bike_bounds(Bike& bike) {
     box_take(placed.tyre_box[w], placed.tyre[w].centre, placed.tyre[w].radius);
     box_add(placed.all_reach, placed.tyre_box[w]);
   }
-  return placed;
 }
 
 const Box& part_placed(PlacedBike& placed, int b) {

@@ -74,6 +74,7 @@ struct PlacedBike {
   Box part_box[kBikeBodies];  // each part's spheres, once placed
 };
 PlacedBike bike_bounds(Bike& bike);
+void bike_bounds(Bike& bike, PlacedBike& out);
 // The box of part b's spheres, placing them first if they are not yet.
 const Box& part_placed(PlacedBike& bike, int b);
 

@@ -74,13 +74,6 @@ OtherBike frame_seen(const Bike& b) {
   return o;
 }
 
-// The present bikes but the slot's own, in slot order.
-void others_than(const RobotView& view, int slot, std::vector<OtherBike>& out) {
-  out.clear();
-  for (int i = 0; i < static_cast<int>(view.slots.size()); ++i)
-    if (i != slot && view.slots[i].present) out.push_back(view.slots[i].frame);
-}
-
 // A bike lying on its side, or wedged, still, with the rider back on it:
 // the assists cannot lift it from there, so after a while it is stood up
 // where it lies, facing the robot's target point, as a marshal would.
@@ -289,12 +282,13 @@ void install_line_learning(Session& s) {
 }
 
 void robot_view_read(const Session& s, RobotView& view) {
-  view.slots.assign(kSlotCount, {});
+  view.present.clear();
+  view.index_of_slot.assign(kSlotCount, -1);
   for (int i = 0; i < kSlotCount; ++i) {
     const Bike* b = s.slots[i].bike.get();
     if (!b || !bike_present(*b)) continue;
-    view.slots[i].present = true;
-    view.slots[i].frame = frame_seen(*b);
+    view.index_of_slot[i] = static_cast<int>(view.present.size());
+    view.present.push_back(frame_seen(*b));
   }
 }
 
@@ -312,14 +306,14 @@ void drive_robot(Session& s, int slot, RobotView* view) {
     last_gate = r.timing.gate_steps[r.timing.gates_passed - 1];
   robot_crash_check(s.lines, r.robot, r.timing.crash_mark, r.timing.gates_passed, last_gate, s.race.race_step);
 
-  thread_local std::vector<OtherBike> others;
-  others_than(*view, slot, others);
+  const int self = slot < static_cast<int>(view->index_of_slot.size()) ? view->index_of_slot[slot] : -1;
   DriveContext ctx;
   ctx.race_step = s.race.race_step;
   ctx.start_step = s.race.start_step;
   ctx.countdown_steps = s.race.countdown_steps;
   ctx.ground = &current_track().terrain;
-  ctx.others = &others;
+  ctx.others = &view->present;
+  ctx.self = self;
   ctx.random = &s.random;
 
   DriveInputs in;
@@ -349,7 +343,7 @@ void drive_robot(Session& s, int slot, RobotView* view) {
   // A bike stood up or put back has moved: the others see it where it is now.
   if (stood_up_after_lying(bike, r.robot) ||
       (!r.robot.fixed_path && put_back_on_line(s, slot, last_gate))) {
-    if (slot < static_cast<int>(view->slots.size())) view->slots[slot].frame = frame_seen(bike);
+    if (self >= 0) view->present[self] = frame_seen(bike);
     return;
   }
   if (path.hold_controls) return;

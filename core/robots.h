@@ -15,16 +15,14 @@ RiderFrame rider_frame(const Bike& bike);
 
 // Points the race rules' line learning at the session's robots and lines.
 void install_line_learning(Session& s);
-// What the robots see of the other bikes during one step's bike steps:
-// the frame of every slot's bike, in slot order, and whether it is present.
-// Read once before the bike steps, which move no frame and change no
-// presence; a robot's bike stood up where it lay is read again.
+// What the robots see of the bikes during one step's bike steps: the frame
+// of every present bike, in slot order, and where each slot's is among
+// them (-1: none). Read once before the bike steps, which move no frame
+// and change no presence; a robot's bike stood up where it lay is read
+// again.
 struct RobotView {
-  struct Seen {
-    bool present = false;
-    OtherBike frame;
-  };
-  std::vector<Seen> slots;
+  std::vector<OtherBike> present;
+  std::vector<int> index_of_slot;
 };
 void robot_view_read(const Session& s, RobotView& view);
 

@@ -193,7 +193,7 @@ bool rectangles_cross(const Rectangle& ra, const Rectangle& rb) {
 // The target speed after the bikes ahead: slow to ride behind the nearest
 // one whose probe crosses ours.
 double slow_for_others(RobotState& st, const Bike& b, const DriveContext& ctx, double S, double lean, double G) {
-  if (!ctx.others || ctx.others->empty()) return S;
+  if (!ctx.others || ctx.others->size() <= (ctx.self >= 0 ? 1u : 0u)) return S;
   OtherBike me;
   const dReal* p = dBodyGetPosition(b.body[kBodyFrame]);
   const dReal* v = dBodyGetLinearVel(b.body[kBodyFrame]);
@@ -205,7 +205,9 @@ double slow_for_others(RobotState& st, const Bike& b, const DriveContext& ctx, d
   const double my_reach = probe_reach(me);
   const OtherBike* nearest = nullptr;
   double nearest_distance = 1e30;
-  for (const OtherBike& o : *ctx.others) {
+  for (int k = 0; k < static_cast<int>(ctx.others->size()); ++k) {
+    if (k == ctx.self) continue;
+    const OtherBike& o = (*ctx.others)[k];
     const double dx = o.position[0] - me.position[0], dz = o.position[2] - me.position[2];
     // Most bikes are too far off for the probes to meet.
     const double reach = my_reach + probe_reach(o);

@@ -33,6 +33,7 @@ struct DriveContext {
   int countdown_steps = 640;
   const Terrain* ground = nullptr;
   const std::vector<OtherBike>* others = nullptr;
+  int self = -1;  // the robot's own bike among the others, left out; -1: none
   // The start's draws: the session's generator.
   std::mt19937* random = nullptr;
 };
