@@ -1,6 +1,7 @@
 // The shipped start gate holds a bike that leans on it until the drop and,
-// fallen, lets it ride away over it.
+// fallen, lets it ride away over it; robots wait at it for their release.
 #include <cmath>
+#include <vector>
 
 #include "bike/bike.h"
 #include "tests/core/session_fixture.h"
@@ -44,4 +45,44 @@ TEST_F(StartGateRide, HoldsTheBikeUntilTheDropAndLetsItOverOnceFallen) {
   }
 }
 
+}  // namespace
+
+namespace {
+// Robots at the gate: they blip the throttle with the clutch pulled in and
+// let it out only at their release, drawn from their reaction after the
+// drop; so no robot leaves its place before the gate drops.
+TEST_F(StartGateRide, RobotsHoldTheClutchInUntilTheirReleaseAfterTheDrop) {
+  ASSERT_TRUE(race(10));
+  Session& s = current_session();
+  const int start = s.race.start_step;
+  // Where each stands once settled on the grid.
+  run(3 * kStepsPerSecond);
+  std::vector<double> grid_x, grid_z;
+  for (int i = 0; i < 10; ++i) {
+    const dReal* p = dBodyGetPosition(s.slots[i].bike->body[kBodyFrame]);
+    grid_x.push_back(p[0]);
+    grid_z.push_back(p[2]);
+  }
+  bool blipped = false;
+  while (s.race.race_step < start + 3 * kStepsPerSecond) {
+    frame_step();
+    for (int i = 0; i < 10; ++i) {
+      const SessionSlot& r = s.slots[i];
+      ASSERT_GE(r.robot.start.release, start) << "slot " << i;
+      if (s.race.race_step < r.robot.start.release) {
+        EXPECT_EQ(r.bike->controls.clutch, 0) << "slot " << i << " at step " << s.race.race_step;
+        blipped = blipped || r.bike->controls.throttle > 0;
+      }
+      if (s.race.race_step <= start) {
+        const dReal* p = dBodyGetPosition(r.bike->body[kBodyFrame]);
+        EXPECT_LT(std::hypot(p[0] - grid_x[i], p[2] - grid_z[i]), 0.1) << "slot " << i;
+      }
+    }
+  }
+  EXPECT_TRUE(blipped) << "robots blip the throttle while they wait";
+  for (int i = 0; i < 10; ++i) {
+    const dReal* p = dBodyGetPosition(s.slots[i].bike->body[kBodyFrame]);
+    EXPECT_GT(std::hypot(p[0] - grid_x[i], p[2] - grid_z[i]), 10) << "slot " << i << " rode away";
+  }
+}
 }  // namespace
