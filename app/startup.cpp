@@ -92,11 +92,18 @@ bool prepare_window(const App& a) {
 }  // namespace
 
 int kiwiridge_main(int argc, char** argv) {
-  // --help answers before anything is looked for or created: it needs no
-  // game data, home folder or log.
-  if (parse_command_line(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc)).values.help) {
+  // --help answers, and a command line that cannot be taken is refused,
+  // before anything is looked for or created: neither needs game data, a
+  // home folder or a log.
+  const CommandLineResult early = parse_command_line(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+  if (early.values.help) {
     std::fputs(command_line_usage().c_str(), stdout);
     return 0;
+  }
+  if (early.stop && !early.error.empty() && !early.values.open_home) {
+    for (const std::string& notice : early.notices) std::fputs(notice.c_str(), stderr);
+    std::fputs(early.error.c_str(), stderr);
+    return early.exit_status;
   }
   App& a = app();
   a = App();

@@ -3,6 +3,7 @@
 // status 1, doing nothing else.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "tests/support/test_env.h"
@@ -44,6 +45,8 @@ TEST(ProgramHelp, AnUnknownOptionIsRefusedWithStatusOne) {
     // Nothing made of the option (kr_datagen once took it for its output
     // folder).
     EXPECT_FALSE(file_exists(scratch.file("--no-such-option")));
+    // Nor a home folder or a log for a run that never starts.
+    EXPECT_TRUE(std::filesystem::is_empty(home.path)) << "something was made in the home folder";
   }
 }
 
