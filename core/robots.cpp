@@ -74,6 +74,18 @@ OtherBike frame_seen(const Bike& b) {
   return o;
 }
 
+// The bike set upright at (x, z) facing `heading`, as a marshal sets it
+// (its crashes still count), for its rider to pull away from there with a
+// foot down.
+void set_bike_down(Bike& b, RobotState& st, double x, double z, double heading) {
+  const int crashes = b.crash.count;
+  bike_place(b, current_track().terrain, x, z, heading);
+  b.crash.count = crashes;
+  st.riding.pulled_away_step = -1;  // set by the next step
+  st.riding.throttle = 0;
+  st.riding.lying_steps = 0;
+}
+
 // A bike lying on its side, or wedged, still, with the rider back on it:
 // the assists cannot lift it from there, so after a while it is stood up
 // where it lies, facing the robot's target point, as a marshal would.
@@ -89,18 +101,12 @@ bool stood_up_after_lying(Bike& b, RobotState& st) {
   const bool still = b.crash.timer <= 0 && speed < kLyingSpeed;
   st.riding.lying_steps = still ? st.riding.lying_steps + 1 : 0;
   if (st.riding.lying_steps <= (r[5] < kLyingUp ? kLyingSteps : kWedgedSteps) || st.path.empty()) return false;
-  st.riding.lying_steps = 0;
   const dReal* p = dBodyGetPosition(b.body[kBodyFrame]);
   const LinePoint& t = st.path[std::clamp(st.target, 0, static_cast<int>(st.path.size()) - 1)];
   const double dx = t.position[0] - p[0], dz = t.position[2] - p[2];
   const double heading = std::hypot(dx, dz) > 1e-6 ? std::atan2(-dx, -dz) : 0;
-  const double x = p[0], z = p[2];
-  const int crashes = b.crash.count;
-  bike_place(b, current_track().terrain, x, z, heading);
-  b.crash.count = crashes;
+  set_bike_down(b, st, p[0], p[2], heading);
   st.riding.stood_up = true;  // the next step finds the way back onto the line
-  st.riding.pulled_away_step = -1;  // set by the next step
-  st.riding.throttle = 0;
   return true;
 }
 
@@ -130,21 +136,16 @@ bool clear_of_others(const Session& s, int slot, double x, double z) {
   return true;
 }
 
-// The bike set down at (x, z) facing `heading`, its rider to pull away from
+// The bike set down at (x, z) facing `heading`, its rider to ride on from
 // there onto the line, or onto a fresh way through the gates with no line
 // to pick.
-void set_down(Session& s, int slot, double x, double z, double heading) {
+void put_down(Session& s, int slot, double x, double z, double heading) {
   SessionSlot& r = s.slots[slot];
   Bike& b = *r.bike;
   RobotState& st = r.robot;
-  const int crashes = b.crash.count;
-  bike_place(b, current_track().terrain, x, z, heading);
-  b.crash.count = crashes;
+  set_bike_down(b, st, x, z, heading);
   r.timing.crash_mark = 1;  // a reset spoils the line in use, as a crash does
   st.riding.put_back_step = s.race.race_step;
-  st.riding.pulled_away_step = -1;  // pull away from here with a foot down
-  st.riding.throttle = 0;
-  st.riding.lying_steps = 0;
   DriveInputs in;
   in.frame = rider_frame(b);
   in.race_step = s.race.race_step;
@@ -173,7 +174,7 @@ bool put_back_on_line(Session& s, int slot, int last_gate_step) {
         const double x = gate.position[0] - dx * before + dz * across;
         const double z = gate.position[2] - dz * before - dx * across;
         if (!clear_of_others(s, slot, x, z)) continue;
-        set_down(s, slot, x, z, std::atan2(-dx, -dz));
+        put_down(s, slot, x, z, std::atan2(-dx, -dz));
         return true;
       }
     }

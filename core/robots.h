@@ -18,8 +18,8 @@ void install_line_learning(Session& s);
 // What the robots see of the bikes during one step's bike steps: the frame
 // of every present bike, in slot order, and where each slot's is among
 // them (-1: none). Read once before the bike steps, which move no frame
-// and change no presence; a robot's bike stood up where it lay is read
-// again.
+// and change no presence; a robot's bike stood up where it lay, or put
+// back by the marshals, is read again.
 struct RobotView {
   std::vector<OtherBike> present;
   std::vector<int> index_of_slot;

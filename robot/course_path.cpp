@@ -75,6 +75,21 @@ std::vector<P2> smooth(const std::vector<P2>& w) {
   return out;
 }
 
+// The signed curvature at each sample of a polyline (per foot; 0 at the
+// ends and where two samples coincide): the turn between its two segments
+// over their mean length.
+std::vector<double> curvature_of(const std::vector<P2>& c) {
+  const int n = static_cast<int>(c.size());
+  std::vector<double> out(n, 0);
+  for (int k = 1; k + 1 < n; ++k) {
+    const double ax = c[k].x - c[k - 1].x, az = c[k].z - c[k - 1].z;
+    const double bx = c[k + 1].x - c[k].x, bz = c[k + 1].z - c[k].z;
+    const double la = std::hypot(ax, az), lb = std::hypot(bx, bz);
+    if (la > 0 && lb > 0) out[k] = std::atan2(ax * bz - az * bx, ax * bx + az * bz) / (0.5 * (la + lb));
+  }
+  return out;
+}
+
 // The grip of the ground at a place relative to what the pace is for.
 double grip_at(const Terrain& ground, double x, double z) {
   if (ground.heights.empty() || ground.tile_types.empty()) return 1;
@@ -110,8 +125,6 @@ void crest_limits(CourseCurve& c, const Terrain& ground) {
   }
 }
 
-// A smooth curve through the waypoints, a little past the last one, with
-// the speed each sample allows.
 // The curve moved `offset` feet to the left of the direction of travel
 // (negative: to the right), eased in over the first stretch so it still
 // starts where the rider stands, and never by more than half the radius of
@@ -119,13 +132,7 @@ void crest_limits(CourseCurve& c, const Terrain& ground) {
 std::vector<P2> shifted(const std::vector<P2>& c, double offset) {
   const int n = static_cast<int>(c.size());
   if (offset == 0 || n < 3) return c;
-  std::vector<double> turn(n, 0);
-  for (int k = 1; k + 1 < n; ++k) {
-    const double ax = c[k].x - c[k - 1].x, az = c[k].z - c[k - 1].z;
-    const double bx = c[k + 1].x - c[k].x, bz = c[k + 1].z - c[k].z;
-    const double la = std::hypot(ax, az), lb = std::hypot(bx, bz);
-    if (la > 0 && lb > 0) turn[k] = std::atan2(ax * bz - az * bx, ax * bx + az * bz) / (0.5 * (la + lb));
-  }
+  const std::vector<double> turn = curvature_of(c);
   std::vector<P2> out(c);
   double along = 0;
   for (int k = 0; k < n; ++k) {
@@ -146,6 +153,8 @@ std::vector<P2> shifted(const std::vector<P2>& c, double offset) {
   return out;
 }
 
+// A smooth curve through the waypoints, a little past the last one, with
+// the speed each sample allows.
 CourseCurve curve_through(std::vector<P2> way, const Terrain& ground, const Pace& pace, double start_speed,
                           double offset = 0) {
   CourseCurve out;
@@ -165,15 +174,7 @@ CourseCurve curve_through(std::vector<P2> way, const Terrain& ground, const Pace
   out.s.assign(n, 0);
   for (int k = 0; k < n; ++k) out.x[k] = c[k].x, out.z[k] = c[k].z;
   for (int k = 1; k < n; ++k) out.s[k] = out.s[k - 1] + std::hypot(c[k].x - c[k - 1].x, c[k].z - c[k - 1].z);
-  std::vector<double> curvature(n, 0);
-  for (int k = 1; k + 1 < n; ++k) {
-    const double ax = c[k].x - c[k - 1].x, az = c[k].z - c[k - 1].z;
-    const double bx = c[k + 1].x - c[k].x, bz = c[k + 1].z - c[k].z;
-    const double la = std::hypot(ax, az), lb = std::hypot(bx, bz);
-    if (la <= 0 || lb <= 0) continue;
-    const double turn = std::atan2(ax * bz - az * bx, ax * bx + az * bz);
-    curvature[k] = turn / (0.5 * (la + lb));
-  }
+  const std::vector<double> curvature = curvature_of(c);
   // A moving average keeps a single kink from stopping the rider.
   out.limit.assign(n, pace.top_speed);
   for (int k = 0; k < n; ++k) {

@@ -189,3 +189,17 @@ bool timing_gates_write(const Track& track, const char* path) {
   if (!ok) show_message("Can't write 'timing_gates'\n");
   return ok;
 }
+
+double lap_path_feet(const TimingGates& g, const std::vector<int>& refs, bool closed) {
+  const size_t n = refs.size();
+  const int count = static_cast<int>(g.checkpoints.size());
+  double total = 0;
+  for (size_t i = 0; i + 1 < n + (closed ? 1 : 0); ++i) {
+    const int a = lap_gate(refs[i]), b = lap_gate(refs[(i + 1) % n]);
+    if (a < 0 || b < 0 || a >= count || b >= count) continue;
+    const float* pa = g.checkpoints[a].position;
+    const float* pb = g.checkpoints[b].position;
+    total += std::hypot(pb[0] - pa[0], pb[2] - pa[2]);
+  }
+  return total;
+}

@@ -37,6 +37,10 @@ struct TimingGates {
 inline int lap_gate(int reference) { return reference % kMarkedGate; }
 // A read reference made valid for `checkpoints` gates (at least one).
 int lap_reference_normalise(int reference, int checkpoints);
+// The length in feet of a lap sequence's path from gate centre to gate
+// centre, `closed` back to its first gate (as a normal lap is); references
+// naming no checkpoint are passed over.
+double lap_path_feet(const TimingGates& gates, const std::vector<int>& references, bool closed);
 // Wraps an angle outside -pi..pi into it.
 float wrap_angle(float angle);
 

@@ -233,25 +233,14 @@ struct Cost {
   int bikes = 0;
 };
 
-// A normal lap's length from gate centre to gate centre, round to the first
-// again: a lower bound on the distance ridden, for average speeds.
-double lap_feet(const TimingGates& g) {
-  double feet = 0;
-  const int n = static_cast<int>(g.normal_lap.size());
-  for (int k = 0; k < n; ++k) {
-    const int a = lap_gate(g.normal_lap[k]), b = lap_gate(g.normal_lap[(k + 1) % n]);
-    if (a < 0 || b < 0 || a >= static_cast<int>(g.checkpoints.size()) || b >= static_cast<int>(g.checkpoints.size()))
-      continue;
-    const float* pa = g.checkpoints[a].position;
-    const float* pb = g.checkpoints[b].position;
-    feet += std::hypot(pb[0] - pa[0], pb[2] - pa[2]);
-  }
-  return feet;
+double normal_lap_feet() {
+  const TimingGates& g = current_track().gates;
+  return lap_path_feet(g, g.normal_lap, true);
 }
 
 void print_text(const Options& o, const std::vector<Standing>& st, const Cost& c) {
   std::printf("race: %s, %ld riders, %ld laps%s, %.0f ft a lap through the gates\n", o.track.c_str(), o.riders,
-              o.laps, o.minutes > 0 ? " after the time" : "", lap_feet(current_track().gates));
+              o.laps, o.minutes > 0 ? " after the time" : "", normal_lap_feet());
   std::printf("%4s %4s %4s %-16s %4s %9s %9s %10s %8s %7s  %s\n", "pos", "slot", "no.", "bike", "laps", "best lap",
               "last lap", "total", "finished", "crashes", "lap times");
   for (const Standing& s : st) {
@@ -280,7 +269,7 @@ void print_json(const Options& o, const std::vector<Standing>& st, const Cost& c
               json_text(o.track).c_str(), o.riders, c.steps, c.wall, c.wall > 0 ? simulated / c.wall : 0,
               c.steps ? c.wall * 1e6 / c.steps : 0,
               c.steps && c.bikes ? c.wall * 1e6 / (static_cast<double>(c.steps) * c.bikes) : 0,
-              c.wall > 0 ? c.physics / c.wall : 0, lap_feet(current_track().gates));
+              c.wall > 0 ? c.physics / c.wall : 0, normal_lap_feet());
   for (size_t i = 0; i < st.size(); ++i) {
     const Standing& s = st[i];
     std::printf("%s{\"position\": %d, \"slot\": %d, \"number\": %s, \"bike\": %s, \"laps\": %d, \"gates\": %d, \"best_lap_s\": %.4f, "

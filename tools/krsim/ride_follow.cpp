@@ -32,9 +32,9 @@ struct Shape {
   double a = 0, b = 0, speed = 0;
 };
 
-bool parse_shape(const std::string& spec, Shape& s) {
+bool parse_shape(const std::string& text, Shape& s) {
   std::vector<std::string> parts;
-  std::stringstream in(spec);
+  std::stringstream in(text);
   for (std::string p; std::getline(in, p, ':');) parts.push_back(p);
   if (parts.empty()) return false;
   std::vector<double> v;
@@ -120,25 +120,25 @@ bool read_path_file(const std::string& name, const Terrain& ground, std::vector<
 
 int ride_follow_option(KrsimArgs& a, RideFollow& f) {
   if (!a.is("--follow")) return 0;
-  if (!a.text(f.spec)) return -1;
+  if (!a.text(f.path)) return -1;
   Shape s;
-  const bool looks_like_shape = f.spec.find(':') != std::string::npos;
-  if (looks_like_shape && !parse_shape(f.spec, s)) {
+  const bool looks_like_shape = f.path.find(':') != std::string::npos;
+  if (looks_like_shape && !parse_shape(f.path, s)) {
     a.fail("--follow wants straight:SPEED, circle:RADIUS:SPEED, slalom:AMPLITUDE:WAVELENGTH:SPEED "
            "(speed above 0 and within 200 ft/s, radius 5 ft or more) or a file, not '%s'",
-           f.spec.c_str());
+           f.path.c_str());
     return -1;
   }
   return 1;
 }
 
-bool ride_following(const RideFollow& f) { return !f.spec.empty(); }
+bool ride_following(const RideFollow& f) { return !f.path.empty(); }
 
 bool ride_follow_start(RideFollow& f, const std::vector<Bike*>& bikes, const Terrain& ground) {
   if (!ride_following(f)) return true;
   Shape s;
-  const bool shape = parse_shape(f.spec, s);
-  if (!shape && !read_path_file(f.spec, ground, f.shape)) return false;
+  const bool shape = parse_shape(f.path, s);
+  if (!shape && !read_path_file(f.path, ground, f.shape)) return false;
   f.robots.assign(bikes.size(), RobotState());
   for (size_t k = 0; k < bikes.size(); ++k) {
     RobotState& st = f.robots[k];

@@ -13,7 +13,7 @@ struct Bike;
 struct Terrain;
 
 struct RideFollow {
-  std::string spec;  // empty: the script drives
+  std::string path;  // as given to --follow; empty: the script drives
   std::vector<LinePoint> shape;  // from a file: world points
   std::vector<RobotState> robots;  // one per bike
   LineTable no_lines;  // the path is all there is: nothing to pick

@@ -21,19 +21,6 @@ const char kUsage[] =
     "cameras and the identity digest the race server compares. Exits 1 with the\n"
     "loader's messages when the track does not load.\n";
 
-// Length in feet of a lap's path through its gates, closed back to the
-// first gate of the normal lap.
-double path_length(const TimingGates& g, const std::vector<int>& refs, bool closed) {
-  double total = 0;
-  size_t n = refs.size();
-  for (size_t i = 0; i + 1 < n + (closed ? 1 : 0); ++i) {
-    const Checkpoint& a = g.checkpoints[lap_gate(refs[i])];
-    const Checkpoint& b = g.checkpoints[lap_gate(refs[(i + 1) % n])];
-    total += std::hypot(b.position[0] - a.position[0], b.position[2] - a.position[2]);
-  }
-  return total;
-}
-
 void print_ground(const Terrain& t) {
   std::printf("ground: %.0f x %.0f ft, %d x %d samples at %g ft, heights %.2f .. %.2f ft (relief %.2f ft)\n",
               t.world_size, t.world_size, t.size, t.size, t.spacing, t.hmin, t.hmax, t.hmax - t.hmin);
@@ -55,7 +42,7 @@ void print_gates(const TimingGates& g) {
   std::printf("gates: %zu start slots, %zu checkpoints", g.start_slots.size(), g.checkpoints.size());
   if (!g.checkpoints.empty()) {
     std::printf(", first lap %zu gates %.0f ft, normal lap %zu gates %.0f ft", g.first_lap.size(),
-                path_length(g, g.first_lap, false), g.normal_lap.size(), path_length(g, g.normal_lap, true));
+                lap_path_feet(g, g.first_lap, false), g.normal_lap.size(), lap_path_feet(g, g.normal_lap, true));
   }
   std::printf("\n");
 }
