@@ -38,6 +38,9 @@ struct LoopState {
   double game_clock = 0;      // times the message lines
   double message_expiry = 0;
   unsigned next_screenshot = 0;  // 0: not yet known
+  // The screenshot key was pressed: the next frame drawn is saved, read
+  // before its buffers are swapped (after the swap they are undefined).
+  bool screenshot_requested = false;
   int track_camera = 0;          // -1: the free camera
   bool pointer_drag = false;
   bool editor_bikes_placed = false;
@@ -51,6 +54,7 @@ struct App {
   bool mmx = false;
   int debug_level = 0;
   bool have_window = false;
+  bool model_shaders = false;  // the shader programs are built and used
 };
 
 App& app();

@@ -209,6 +209,13 @@ const OptionRow kOptions[] = {
      [](CommandLineResult& r, const char*) { return V(r).glfinish = true; }},
     {"--print-orientation", nullptr, "print the camera of every rider view",
      [](CommandLineResult& r, const char*) { return V(r).print_orientation = true; }},
+    {"--quit-after", "SECONDS", "quit once this much game time has passed (0: never)",
+     [](CommandLineResult& r, const char* v) {
+       double seconds;
+       if (!scan_real(v, &seconds)) return false;
+       V(r).quit_after = seconds <= 0 ? 0.0 : seconds;
+       return true;
+     }},
     {"--help", nullptr, "print this text and exit", [](CommandLineResult& r, const char*) { return V(r).help = true; }},
 };
 

@@ -46,6 +46,10 @@ struct CommandLine {
   bool open_home = false;
   bool glfinish = false;
   bool print_orientation = false;
+  // Seconds of game time (the loop's simulated time) after which the game
+  // quits, 0: never. With --lock-fps the number of frames drawn is then
+  // known: a recording of 2 s at 32 frames a second has 64 frames.
+  double quit_after = 0;
   bool help = false;  // --help: print the usage and exit
   std::string file;  // the demo to play; empty: none
   bool has_file = false;

@@ -114,6 +114,12 @@ void store_window_size(int width, int height) {
 }
 
 double field_of_view_setting() { return number_of(loop_items().fov, 110); }
+bool use_shader_programs_setting() { return yes("use_shader", true); }
+double first_person_height_setting() { return number_of("first_person_height", 0); }
+double first_person_angle_setting() { return number_of("first_person_angle", 0); }
+bool rigid_camera_setting() { return yes("rigid_camera", false); }
+double third_person_height_setting() { return number_of("third_person_height", 5); }
+double third_person_distance_setting() { return number_of("third_person_distance", 10); }
 double volume_setting() { return number_of(loop_items().volume, 10); }
 double competitor_volume_setting() { return number_of(loop_items().comp_volume, 8); }
 bool time_trial_abort_setting() { return yes(loop_items().time_trial_abort, true); }

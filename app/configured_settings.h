@@ -28,6 +28,14 @@ void store_window_size(int width, int height);
 // Selects the track in the chooser; the configuration writes it back.
 void select_track_in_chooser(const char* folder);
 double field_of_view_setting();     // degrees
+bool use_shader_programs_setting();  // "Use Shader Programs"
+// The rider's own view: 1st Person Height (0..1) and Angle (degrees).
+double first_person_height_setting();
+double first_person_angle_setting();
+// The chase camera behind the player's own bike.
+bool rigid_camera_setting();
+double third_person_height_setting();
+double third_person_distance_setting();
 double volume_setting();             // 0..10
 double competitor_volume_setting();  // 0..10
 bool time_trial_abort_setting();

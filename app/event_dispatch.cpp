@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/configured_settings.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -41,7 +42,9 @@ void dispatch_global(LoopState& loop, const CommandLine& options, const LoopPart
       loop.watched_slot = parts.neighbour_slot(loop.watched_slot, direction);
     }
   } else if (is_key_of(controls, ScreenshotControl, code)) {
-    if (loop.view != EditorView) parts.take_screenshot();
+    // Saved at the end of the next frame drawn: the last one has been
+    // swapped away.
+    if (loop.view != EditorView) loop.screenshot_requested = true;
   } else if (code >= kDigitZero && code <= kDigitZero + 9) {
     loop.track_camera = track_camera_for_digit(code - kDigitZero, parts.track_camera_count());
   }
@@ -52,6 +55,12 @@ void dispatch_global(LoopState& loop, const CommandLine& options, const LoopPart
 void dispatch_event(LoopState& loop, const CommandLine& options, const LoopParts& parts,
                     ControlState* controls, const InputEvent& event) {
   const int code = event.code;
+  // The close button is never a key to bind, to type into a menu or to
+  // steer with: it only asks to close, whatever is open.
+  if (code == kCloseEvent) {
+    if (event.pressed) parts.window_close();
+    return;
+  }
   press_analog_key(controls, code, event.pressed);
   if (code == kPointerLeftButton) loop.pointer_drag = event.pressed;
   if (parts.capture_active()) {

@@ -17,25 +17,14 @@
 #include "platform/log.h"
 #include "platform/messages.h"
 #include "render/render.h"
+#include "render/scene.h"
+#include "render/views.h"
 #include "track/track.h"
 #include "ui/menus.h"
 
 namespace {
 
 void screenshot_now() { take_screenshot(app().loop.next_screenshot); }
-
-DrawnView drawn(ViewMode view) {
-  switch (view) {
-    case RiderView: return DrawnView::Rider;
-    case EditorView: return DrawnView::Editor;
-    case OrbitCamera: return DrawnView::Orbit;
-    case TrackCamera: return DrawnView::TrackCamera;
-    case TitleView: return DrawnView::Title;
-  }
-  return DrawnView::Title;
-}
-
-void draw_view(ViewMode view, bool draw_hud) { render_view(drawn(view), draw_hud); }
 
 void orbit_step(const double* sums) { orbit_camera_step(cameras().orbit, sums); }
 
@@ -59,6 +48,59 @@ CameraTarget watched_target() {
   }
   t.gates_passed = current_session().slots[loop.watched_slot].timing.gates_passed;
   return t;
+}
+
+CameraFrame frame_of(const CameraView& view, double fov) {
+  CameraFrame c;
+  for (int i = 0; i < 3; ++i) {
+    c.position[i] = view.eye[i];
+    for (int j = 0; j < 3; ++j) c.axes[i][j] = view.axes[i][j];
+  }
+  c.fov = fov;
+  return c;
+}
+
+// Each view from its camera; the rider's and the orbit camera's with the
+// race HUD over them.
+void draw_view(ViewMode view, bool draw_hud) {
+  const App& a = app();
+  const int slot = a.loop.watched_slot;
+  const double fov = field_of_view_setting();
+  switch (view) {
+    case RiderView: {
+      FirstPersonSettings s{first_person_height_setting(), first_person_angle_setting(), fov};
+      first_person_view(slot, s, a.options.print_orientation ? stdout : nullptr);
+      if (draw_hud) draw_race_hud(slot);
+      break;
+    }
+    case OrbitCamera: {
+      OrbitViewSettings s{slot_is_live(slot), rigid_camera_setting(), third_person_distance_setting(),
+                          third_person_height_setting()};
+      scene_render(frame_of(orbit_camera_view(cameras().orbit, watched_target(), current_track().terrain, s), fov));
+      if (draw_hud) draw_race_hud(slot);
+      break;
+    }
+    case TrackCamera:
+      track_camera_view();
+      break;
+    case EditorView:
+      // Until the editor draws its own view, the world from the free camera.
+      scene_render(track_camera_frame(cameras().free_camera));
+      break;
+    case TitleView:
+      title_screen_draw("");
+      break;
+  }
+}
+
+void projection_for_frame(int width, int height) { setup_projection(width, height, field_of_view_setting()); }
+
+// A recording whose reader has gone stops, once, with a log line.
+void record_video_frame(FILE* out, int width, int height) {
+  if (!write_video_frame(out, width, height)) {
+    tarn_log("Can't write the video frame; the recording stops\n");
+    app().options.record_video = false;
+  }
 }
 
 void track_step(const double* sums) {
@@ -109,15 +151,16 @@ const LoopParts& game_loop_parts() {
       .server_latest_step = server_latest_step,
       .first_server_step_arrived = first_server_step_arrived,
       .network_step = network_step,
-      .setup_projection = setup_projection,
+      .setup_projection = projection_for_frame,
       .render_view = draw_view,
       .draw_overlays = draw_overlays,
       .draw_text_row = draw_centred_text_row,
       .finish_gl = finish_gl,
-      .write_video_frame = write_video_frame,
+      .write_video_frame = record_video_frame,
       .take_screenshot = screenshot_now,
       .terrain_update = terrain_incremental_update,
       .hide_oldest_message = hide_oldest_message_line,
+      .window_close = request_quit,
       .draw_menus = draw_menus,
       .menu_key = menu_handle_key,
       .menu_select_under_pointer = menu_select_under_pointer,
@@ -168,6 +211,7 @@ LoopParts idle_loop_parts() {
       .take_screenshot = [] {},
       .terrain_update = [](int) {},
       .hide_oldest_message = [] { return false; },
+      .window_close = [] {},
       .draw_menus = [](int) {},
       .menu_key = [](int, int) {},
       .menu_select_under_pointer = [](int, int*) {},

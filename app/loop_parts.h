@@ -53,11 +53,15 @@ struct LoopParts {
   void (*draw_text_row)(int row, const char* text);
   void (*finish_gl)();
   void (*write_video_frame)(FILE* out, int width, int height);
+  // Saves the frame being drawn (before its swap) as the next screenshot.
   void (*take_screenshot)();
   // Spends a budget of work on the ground textures.
   void (*terrain_update)(int budget);
   // Hides the oldest visible message line; false when none is visible.
   bool (*hide_oldest_message)();
+
+  // The window's close button: until the menus can ask "Quit?", it quits.
+  void (*window_close)();
 
   // Menus.
   void (*draw_menus)(int menu);

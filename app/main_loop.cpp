@@ -30,6 +30,11 @@ void render_frame(App& a, const LoopParts& parts) {
     parts.draw_text_row(kTextRows - 2, "Warmup mode - collisions disabled");
   }
   if (loop.menu >= 0) parts.draw_menus(loop.menu);
+  // The frame as the player sees it, before the swap leaves it undefined.
+  if (loop.screenshot_requested) {
+    parts.take_screenshot();
+    loop.screenshot_requested = false;
+  }
   if (o.glfinish) parts.finish_gl();
   window.end_frame();
 }
@@ -134,6 +139,9 @@ void run_one_step(App& a, LoopContext& context) {
 void run_frame(App& a, LoopContext& context) {
   const LoopParts& parts = *context.parts;
   LoopState& loop = a.loop;
+  // The window's news (its close button, a new size) reaches the event
+  // queue before this frame's steps read it.
+  window_driver().pump_events();
   fix_view_mode(loop, parts);
   render_frame(a, parts);
   update_engine_sounds(loop, parts);
@@ -147,6 +155,7 @@ void run_frame(App& a, LoopContext& context) {
   read_pointer_for_menu(loop, parts);
 
   while (loop.simulated_time < loop.target_time && !quit_requested()) run_one_step(a, context);
+  if (a.options.quit_after > 0 && loop.simulated_time >= a.options.quit_after) request_quit();
 
   // The new race may watch another slot: the riders moved one place on.
   if (a.options.warp && parts.track_loaded() && parts.leader_finished()) loop.watched_slot = parts.rotate_lineup();

@@ -38,7 +38,10 @@ void take_screenshot(unsigned& next) {
   if (next == 0) next = first_free_screenshot_number(data_file_names());
   char name[64];
   std::snprintf(name, sizeof name, "screenshot%03u.png", next);
-  if (!save_frame_as_png((std::string("@") + name).c_str())) return;
+  if (!save_frame_as_png((std::string("@") + name).c_str())) {
+    show_message("Can't save \"%s\"", name);
+    return;
+  }
   show_message("Saved \"%s\"", name);
   ++next;
 }

@@ -11,6 +11,7 @@
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/window.h"
+#include "render/render.h"
 
 int shutdown_sequence(App&, FILE* audio_recording) {
   if (server_connected()) send_disconnect();
@@ -21,6 +22,8 @@ int shutdown_sequence(App&, FILE* audio_recording) {
   release_slot_sounds();
   if (tarn_audio_open()) tarn_stop_audio();
   if (audio_recording) std::fclose(audio_recording);
+  // The shader programs go while their context is still there.
+  if (window_driver().exists()) shutdown_gl();
   window_driver().destroy();
   if (!save_configuration()) tarn_log("Can't write the configuration\n");
   tarn_log(nullptr);

@@ -72,6 +72,7 @@ int take_command_line(App& a, int argc, char** argv) {
 bool wait_until_drawable() {
   int width, height;
   for (int poll = 0; poll < kDrawablePolls; ++poll) {
+    window_driver().pump_events();
     if (window_driver().begin_frame(&width, &height)) return true;
     tarn_sleep(kDrawablePollSeconds);
     if (quit_requested()) return false;
@@ -81,8 +82,8 @@ bool wait_until_drawable() {
 
 // GL set-up, fonts and pictures, and the first frame. False when the first
 // frame cannot be finished.
-bool prepare_window(const App& a) {
-  setup_gl_extensions();
+bool prepare_window(App& a) {
+  a.model_shaders = setup_gl(use_shader_programs_setting());
   set_initial_gl_state(a.options.fugly);
   load_fonts();
   load_fixed_pictures();

@@ -6,6 +6,8 @@ std::vector<std::string> no_modes() { return {}; }
 bool create_nothing(const WindowRequest&) { return true; }
 bool no() { return false; }
 bool no_frame(int*, int*) { return false; }
+void no_change(int, int, bool) {}
+void* no_proc(const char*) { return nullptr; }
 void nothing() {}
 
 const WindowDriver kNull = {
@@ -15,6 +17,9 @@ const WindowDriver kNull = {
     .exists = no,
     .begin_frame = no_frame,
     .end_frame = no,
+    .change_mode = no_change,
+    .pump_events = nothing,
+    .gl_proc = no_proc,
     .destroy = nothing,
 };
 const WindowDriver* g_driver = &kNull;

@@ -1,15 +1,63 @@
 #include "render/render.h"
 
-// Until the renderer is built nothing is drawn.
-void setup_gl_extensions() {}
-void set_initial_gl_state(bool) {}
+#include "platform/log.h"
+#include "platform/window.h"
+#include "render/gl_api.h"
+#include "render/gl_extensions.h"
+#include "render/projection.h"
+#include "render/read_back.h"
+#include "render/shaders.h"
+#include "render/state_check.h"
+
+bool setup_gl(bool use_shader_programs) {
+  gl_extensions_init(window_driver().gl_proc);
+  log_gl_strings();
+  if (!use_shader_programs) {
+    tarn_log("Shader programs turned off\n");
+    return false;
+  }
+  if (!shader_programs_usable()) {
+    tarn_log("Shader programs not available\n");
+    return false;
+  }
+  if (!shaders_init()) {
+    tarn_log("Shader programs failed to build\n");
+    return false;
+  }
+  tarn_log("Using shader programs\n");
+  return true;
+}
+
+void set_initial_gl_state(bool flat_shading) {
+  DrawingCheck check("set_initial_gl_state");
+  glClear(GL_COLOR_BUFFER_BIT);
+  glClearColor(50 / 255.0f, 153 / 255.0f, 204 / 255.0f, 0);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  if (flat_shading) glShadeModel(GL_FLAT);
+}
+
 void load_fonts() {}
 void load_fixed_pictures() {}
-void setup_projection(int, int) {}
-void render_view(DrawnView, bool) {}
+
+void shutdown_gl() {
+  if (shaders_built()) shaders_free();
+}
+
+void setup_projection(int width, int height, double fov_degrees) { scene_projection(width, height, fov_degrees); }
+
+void draw_race_hud(int) {}
 void draw_overlays() {}
 void draw_centred_text_row(int, const char*) {}
-void finish_gl() {}
-void write_video_frame(FILE*, int, int) {}
-bool save_frame_as_png(const char*) { return false; }
+void finish_gl() { glFinish(); }
+
+bool write_video_frame(FILE* out, int width, int height) { return write_ppm_frame(out, width, height); }
+
+bool save_frame_as_png(const char* name) {
+  const ProjectionExtents& e = projection_extents();
+  return save_frame_png(name, e.width, e.height);
+}
+
 void terrain_incremental_update(int) {}

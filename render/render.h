@@ -1,21 +1,32 @@
-// Drawing a frame: GL set-up, fonts and fixed pictures, the view, the HUD
-// overlays, text rows, the terrain textures' incremental update, frame
-// read-back for screenshots and video.
+// The renderer as the game's start-up and main loop use it. The pieces
+// have their own headers: gl_api and gl_extensions (the driver), shaders,
+// projection, camera_frame and scene, views, read_back and state_check.
 #pragma once
 #include <cstdio>
 
-void setup_gl_extensions();
+// After the window exists: finds the extensions (logging the driver's
+// strings) and, when the setting asks for them and the driver can run
+// them, builds the shader programs. True when model shaders are in use.
+bool setup_gl(bool use_shader_programs);
+// Clear colour (the sky), back-face culling, byte-aligned pixel rows, and
+// flat shading for --fugly.
 void set_initial_gl_state(bool flat_shading);
 void load_fonts();
 void load_fixed_pictures();
-void setup_projection(int width, int height);
-// Which view to draw; the app's view modes map onto these.
-enum class DrawnView { Rider, Editor, Orbit, TrackCamera, Title };
-void render_view(DrawnView view, bool draw_hud);
+// Before the context goes: frees the shader programs.
+void shutdown_gl();
+
+// The viewport and projection for the frame, by the field of view.
+void setup_projection(int width, int height, double fov_degrees);
+
+void draw_race_hud(int slot);
 void draw_overlays();
 void draw_centred_text_row(int row, const char* text);
 void finish_gl();
-void write_video_frame(FILE* out, int width, int height);
+// The frame as a P6 image on the stream, top row first.
+bool write_video_frame(FILE* out, int width, int height);
+// The frame as an RGB PNG under a data-file name, at the projection's
+// size; false when it cannot be read or written.
 bool save_frame_as_png(const char* name);
 // Spends up to budget units of work on the ground textures near the camera.
 void terrain_incremental_update(int budget);

@@ -11,7 +11,7 @@ packages=(
   libsdl2-dev libode-dev libpng-dev zlib1g-dev nettle-dev
   libgl-dev libgl1-mesa-dri libglx-mesa0
   libgtest-dev libgmock-dev libbenchmark-dev
-  xdg-utils
+  xdg-utils xvfb xauth
 )
 
 install_missing() {

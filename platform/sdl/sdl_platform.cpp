@@ -6,7 +6,7 @@
 
 #include "platform/fatal.h"
 #include "platform/sdl/audio_sdl.h"
-#include "platform/sdl/video_modes.h"
+#include "platform/sdl/window_sdl.h"
 #include "platform/window.h"
 
 namespace {
@@ -16,20 +16,13 @@ bool show_sdl_box(const char* title, const char* text) {
   if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) return false;
   return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, nullptr) == 0;
 }
-
-// Until the SDL window exists the game runs without drawing, as with the
-// null driver, but it offers the display's real modes.
-WindowDriver sdl_window_driver() {
-  WindowDriver d = null_window_driver();
-  d.name = "sdl";
-  d.display_modes = sdl_display_modes;
-  return d;
-}
 }  // namespace
 
 void install_sdl_platform() {
-  static const WindowDriver window = sdl_window_driver();
+  // SIGINT and SIGTERM are the game's own (they run the orderly shutdown);
+  // SDL would turn them into a quit event nobody reads.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   set_message_box_hook(show_sdl_box);
-  set_window_driver(&window);
+  set_window_driver(&sdl_window_driver());
   tarn_set_sound_card_starter(tarn_start_audio);
 }

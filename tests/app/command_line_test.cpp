@@ -27,6 +27,8 @@ TEST(CommandLine, ErrorsPrintTheirMessageAndExitOne) {
       {{"--lod-scale", "nan"}, "Bad arg for --lod-scale\n"},
       {{"--lod-bias", "inf"}, "Bad arg for --lod-bias\n"},
       {{"--lock-fps", "fast"}, "Bad arg for --lock-fps\n"},
+      {{"--quit-after", "soon"}, "Bad arg for --quit-after\n"},
+      {{"--quit-after"}, "Bad arg for --quit-after\n"},
       {{"--fake-lag", "x"}, "Bad arg for --fake-lag\n"},
       {{"--fake-loss", "x"}, "Bad arg for --fake-loss\n"},
       {{"--chase-center", "1,2"}, "Bad arg for --chase-center\n"},
@@ -91,6 +93,10 @@ TEST(CommandLine, ClampsEveryRangedValue) {
     double fps;
   } locks[] = {{"30", 30}, {"0", 0}, {"-5", 0}, {"1e-9", 1}, {"5000", 1000}};
   for (const LockCase& c : locks) EXPECT_EQ(parse({"--lock-fps", c.value}).values.lock_fps, c.fps) << c.value;
+  // So is quitting after a time.
+  EXPECT_EQ(parse({"--quit-after", "2"}).values.quit_after, 2.0);
+  EXPECT_EQ(parse({"--quit-after=-1"}).values.quit_after, 0.0);
+  EXPECT_EQ(parse({}).values.quit_after, 0.0);
 }
 
 TEST(CommandLine, AfterDoubleDashADashArgumentIsTheFile) {

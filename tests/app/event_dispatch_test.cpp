@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "config/settings.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ struct FakeWorld {
   double seek = 0;
   int screenshots = 0;
   int left_editor = 0;
+  int closes = 0;
 };
 FakeWorld* world;
 
@@ -45,6 +47,7 @@ LoopParts fake_parts() {
   p.neighbour_slot = [](int slot, int direction) { return slot + direction; };
   p.take_screenshot = [] { world->screenshots++; };
   p.leave_editor = [] { world->left_editor++; };
+  p.window_close = [] { world->closes++; };
   return p;
 }
 
@@ -189,14 +192,45 @@ TEST_F(DispatchFixture, SeekScreenshotAndPointer) {
   press(controls[SkipControl].key_code);
   EXPECT_EQ(fake.seek, 1);
   press(controls[ScreenshotControl].key_code);
-  EXPECT_EQ(fake.screenshots, 1);
+  EXPECT_TRUE(loop.screenshot_requested) << "saved when the next frame is drawn";
+  EXPECT_EQ(fake.screenshots, 0);
+  loop.screenshot_requested = false;
   loop.view = EditorView;
   press(controls[ScreenshotControl].key_code);
-  EXPECT_EQ(fake.screenshots, 1);
+  EXPECT_FALSE(loop.screenshot_requested);
   press(kPointerLeftButton);
   EXPECT_TRUE(loop.pointer_drag);
   release(kPointerLeftButton);
   EXPECT_FALSE(loop.pointer_drag);
+}
+
+// The close button asks to close whatever is open, and is never taken as
+// a key: not by a binding being captured, a menu or the editor.
+TEST_F(DispatchFixture, TheCloseButtonAlwaysAsksToClose) {
+  struct Case {
+    const char* state;
+    int menu;
+    bool capturing;
+    ViewMode view;
+  } cases[] = {{"riding", -1, false, RiderView},
+               {"a menu open", 0, false, RiderView},
+               {"capturing a binding", 3, true, RiderView},
+               {"the title", -1, false, TitleView},
+               {"the editor", -1, false, EditorView}};
+  for (const Case& c : cases) {
+    fake = FakeWorld();
+    fake.capturing = c.capturing;
+    fake.editor_takes = true;
+    loop.menu = c.menu;
+    loop.view = c.view;
+    press(kCloseEvent);
+    EXPECT_EQ(fake.closes, 1) << c.state;
+    EXPECT_EQ(fake.captured_key, 0) << c.state;
+    EXPECT_EQ(fake.menu_keys, 0) << c.state;
+    EXPECT_EQ(loop.menu, c.menu) << c.state;
+    release(kCloseEvent);
+    EXPECT_EQ(fake.closes, 1) << c.state << ": it has no release";
+  }
 }
 
 TEST_F(DispatchFixture, ViewFixUps) {

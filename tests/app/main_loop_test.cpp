@@ -7,6 +7,7 @@
 #include "config/config_file.h"
 #include "config/settings.h"
 #include "platform/event_queue.h"
+#include "platform/window.h"
 #include "tests/app/scripted_clock.h"
 
 namespace {
@@ -25,6 +26,9 @@ struct World {
   // each new race watched.
   bool leader_finished = false;
   std::vector<int> restarts;
+  // The frame steps run before each frame was drawn, and each video frame.
+  std::vector<int> shown;
+  int video_frames = 0;
 };
 World* world;
 
@@ -166,6 +170,57 @@ TEST_F(MainLoopFixture, WarpRunsAHundredStepsAFrameAndRestartsAFinishedRaceRotat
     frame(kStep);
     EXPECT_TRUE(w.restarts.empty()) << warp;
   }
+}
+
+// A window that can always be drawn, without a display.
+const WindowDriver& drawable_window() {
+  static const WindowDriver driver = [] {
+    WindowDriver d = null_window_driver();
+    d.name = "drawable";
+    d.begin_frame = [](int* width, int* height) {
+      *width = 64;
+      *height = 48;
+      return true;
+    };
+    d.end_frame = [] { return true; };
+    return d;
+  }();
+  return driver;
+}
+
+// With --lock-fps 32 on a fast machine each frame stands for four steps:
+// frame k shows step 4k, whatever the frames really took.
+TEST_F(MainLoopFixture, ALockedRateOf32ShowsEveryFourthStep) {
+  set_window_driver(&drawable_window());
+  a.options.lock_fps = 32;
+  parts.render_view = [](ViewMode, bool) { world->shown.push_back(world->frame_steps); };
+  for (double took : {0.001, 0.02, 0.0, 0.03, 0.001, 0.01}) frame(took);
+  EXPECT_EQ(w.shown, (std::vector<int>{0, 4, 8, 12, 16, 20}));
+  EXPECT_EQ(w.frame_steps, 24);
+  set_window_driver(nullptr);
+}
+
+TEST_F(MainLoopFixture, VideoIsRecordedWhileTheRaceIsShownAndNotPaused) {
+  set_window_driver(&drawable_window());
+  a.options.record_video = true;
+  parts.write_video_frame = [](FILE*, int width, int height) {
+    EXPECT_EQ(width, 64);
+    EXPECT_EQ(height, 48);
+    world->video_frames++;
+  };
+  struct Case {
+    bool paused, track;
+    int frames;
+  } cases[] = {{false, true, 1}, {true, true, 0}, {false, false, 0}};
+  for (const Case& c : cases) {
+    w.video_frames = 0;
+    w.track = c.track;
+    a.loop.paused = c.paused;
+    a.loop.view = RiderView;
+    frame(kStep);
+    EXPECT_EQ(w.video_frames, c.frames) << "paused " << c.paused << ", track " << c.track;
+  }
+  set_window_driver(nullptr);
 }
 
 }  // namespace

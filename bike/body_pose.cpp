@@ -1,0 +1,24 @@
+#include "bike/body_pose.h"
+
+BodyPose body_pose(const Bike& bike, int body) {
+  BodyPose p;
+  if (body < 0 || body >= kBikeBodies || !bike.body[body]) return p;
+  const dBodyID b = bike.body[body];
+  const dReal* position = dBodyGetPosition(b);
+  const dReal* rotation = dBodyGetRotation(b);
+  const dReal* velocity = dBodyGetLinearVel(b);
+  for (int i = 0; i < 3; ++i) {
+    p.position[i] = position[i];
+    p.velocity[i] = velocity[i];
+    // ODE keeps rows of four.
+    for (int j = 0; j < 3; ++j) p.rotation[3 * i + j] = rotation[4 * i + j];
+  }
+  return p;
+}
+
+void body_point_to_world(const BodyPose& pose, const double local[3], double world[3]) {
+  for (int i = 0; i < 3; ++i) {
+    const double* r = pose.rotation + 3 * i;
+    world[i] = pose.position[i] + r[0] * local[0] + r[1] * local[1] + r[2] * local[2];
+  }
+}

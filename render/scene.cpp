@@ -1,0 +1,26 @@
+#include "render/scene.h"
+
+#include "render/gl_api.h"
+#include "render/projection.h"
+#include "render/shaders.h"
+#include "render/state_check.h"
+
+void scene_render(const CameraFrame& camera) {
+  DrawingCheck check("scene_render");
+  const ProjectionExtents& view = projection_extents();
+  scene_projection(view.width, view.height, camera.fov);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_ALWAYS);
+  // No sky box yet: the clear colour set at start-up is the sky.
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  double m[16];
+  camera_modelview(camera, m);
+  glLoadMatrixd(m);
+  glDepthFunc(GL_LEQUAL);
+
+  // What follows a scene expects this state.
+  glDisable(GL_FOG);
+  shader_use(kFixedFunction);
+  glLoadIdentity();
+  glDepthFunc(GL_ALWAYS);
+}

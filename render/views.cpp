@@ -1,0 +1,112 @@
+#include "render/views.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "core/cameras.h"
+#include "core/session.h"
+#include "platform/log.h"
+#include "platform/units.h"
+#include "render/gl_api.h"
+#include "render/projection.h"
+#include "render/scene.h"
+#include "render/state_check.h"
+
+namespace {
+// The eye lies on the line from the rider's chest (A) to his eyes (B), in
+// the rider mass body's frame, by the 1st Person Height.
+constexpr double kChest[3] = {0, 0.5, -0.4};
+constexpr double kEyes[3] = {0, 1.058383, -1.1933695};
+
+// Column j of a row-major rotation: the body's axis j in the world.
+void axis_of(const BodyPose& pose, int j, double out[3]) {
+  for (int i = 0; i < 3; ++i) out[i] = pose.rotation[3 * i + j];
+}
+}  // namespace
+
+CameraFrame first_person_camera(const BodyPose& rider, const FirstPersonSettings& s, int slot) {
+  CameraFrame c;
+  double local[3];
+  for (int i = 0; i < 3; ++i) local[i] = kChest[i] + (kEyes[i] - kChest[i]) * s.height;
+  body_point_to_world(rider, local, c.position);
+  double y[3], z[3];
+  axis_of(rider, 0, c.axes[0]);
+  axis_of(rider, 1, y);
+  axis_of(rider, 2, z);
+  const double a = s.angle * M_PI / 180;
+  for (int i = 0; i < 3; ++i) {
+    c.axes[1][i] = y[i] * std::cos(a) - z[i] * std::sin(a);
+    c.axes[2][i] = y[i] * std::sin(a) + z[i] * std::cos(a);
+  }
+  c.fov = s.fov;
+  c.own_slot = slot;
+  return c;
+}
+
+std::string orientation_line(int step, const BodyPose& rider, const FirstPersonSettings& s) {
+  CameraFrame c = first_person_camera(rider, s, -1);
+  double x[3], z[3];
+  axis_of(rider, 0, x);
+  axis_of(rider, 2, z);
+  char line[512];
+  std::snprintf(line, sizeof line, "t=%f p0=%f p1=%f p2=%f x0=%f x1=%f x2=%f z0=%f z1=%f z2=%f\n", step * kStep,
+                c.position[0], c.position[1], c.position[2], x[0], x[1], x[2], z[0], z[1], z[2]);
+  return line;
+}
+
+bool first_person_view(int slot, const FirstPersonSettings& settings, FILE* orientation_out) {
+  const Bike* bike = slot_bike(slot);
+  if (!bike) return false;
+  BodyPose rider = body_pose(*bike, kBodyRider);
+  if (orientation_out) {
+    std::fputs(orientation_line(step_count(), rider, settings).c_str(), orientation_out);
+    std::fflush(orientation_out);
+  }
+  scene_render(first_person_camera(rider, settings, slot));
+  return true;
+}
+
+CameraFrame track_camera_frame(const CameraRecord& camera) {
+  CameraFrame c;
+  const double sy = std::sin(camera.yaw), cy = std::cos(camera.yaw);
+  const double sp = std::sin(camera.pitch), cp = std::cos(camera.pitch);
+  const double x[3] = {-cy, 0, sy};
+  const double y[3] = {-sp * sy, cp, -sp * cy};
+  const double z[3] = {-sy * cp, -sp, -cp * cy};
+  for (int i = 0; i < 3; ++i) {
+    c.position[i] = camera.position[i];
+    c.axes[0][i] = x[i];
+    c.axes[1][i] = y[i];
+    c.axes[2][i] = z[i];
+  }
+  c.fov = camera.fov;
+  return c;
+}
+
+void track_camera_view() {
+  const Cameras& all = cameras();
+  const CameraRecord* camera = &all.free_camera;
+  if (all.current >= 0 && all.current < static_cast<int>(all.track.size())) camera = &all.track[all.current];
+  scene_render(track_camera_frame(*camera));
+}
+
+void title_screen_draw(const char* message) {
+  DrawingCheck check("title_screen_draw");
+  const ProjectionExtents& e = projection_extents();
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_ALPHA_TEST);
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_LIGHTING);
+  // The title picture and the version text go over this once pictures and
+  // fonts are loaded.
+  glColor3f(0, 0, 0);
+  glBegin(GL_QUADS);
+  glVertex3d(-e.tx, -e.ty, -1);
+  glVertex3d(e.tx, -e.ty, -1);
+  glVertex3d(e.tx, e.ty, -1);
+  glVertex3d(-e.tx, e.ty, -1);
+  glEnd();
+  if (message && *message) tarn_log("%s\n", message);
+}
