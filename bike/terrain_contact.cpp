@@ -52,10 +52,16 @@ TablePlace table_place(int n, double speed, bool squared, KeyOf key) {
   return p;
 }
 
+// The ground outside the field continues its border: a sample index
+// outside reads the nearest edge sample.
+int sample_index(const Terrain& g, int i) { return std::clamp(i, 0, g.size - 1); }
+
 double max_height_over(const Terrain& g, const CellRange& cells) {
   double top = -INFINITY;
-  for (int j = cells.j0; j <= cells.j1; ++j)
-    for (int i = cells.i0; i <= cells.i1; ++i) top = std::max(top, double(g.heights[size_t(j) * g.size + i]));
+  const int i0 = sample_index(g, cells.i0), i1 = sample_index(g, cells.i1);
+  const int j0 = sample_index(g, cells.j0), j1 = sample_index(g, cells.j1);
+  for (int j = j0; j <= j1; ++j)
+    for (int i = i0; i <= i1; ++i) top = std::max(top, double(g.heights[size_t(j) * g.size + i]));
   return top;
 }
 
@@ -107,11 +113,13 @@ bool ground_cells(const Terrain& ground, double x, double z, double reach, CellR
   if (!std::isfinite(x) || !std::isfinite(z) || !std::isfinite(reach)) return false;
   const int cells = ground.size - 1;
   const double s = ground.spacing;
-  // Clamped before conversion so that a point far outside cannot overflow;
-  // outside the field the border cells are tested.
+  // Outside the field the ground goes on as its border (cell_triangles),
+  // as far as kOutsideCells; clamped before conversion so that a point
+  // further out cannot overflow.
+  const double first = -double(kOutsideCells), last = double(cells) + kOutsideCells;
   auto range = [&](double c, int& lo, int& hi) {
-    lo = int(std::clamp(std::floor((c - reach) / s), 0.0, double(cells - 1)));
-    hi = int(std::clamp(std::ceil((c + reach) / s), double(lo + 1), double(cells)));
+    lo = int(std::clamp(std::floor((c - reach) / s), first, last - 1));
+    hi = int(std::clamp(std::ceil((c + reach) / s), double(lo + 1), last));
   };
   range(x, out.i0, out.i1);
   range(z, out.j0, out.j1);
@@ -121,7 +129,8 @@ bool ground_cells(const Terrain& ground, double x, double z, double reach, CellR
 void cell_triangles(const Terrain& ground, int i, int j, Triangle3 out[2]) {
   const double s = ground.spacing;
   auto corner = [&](int ci, int cj) {
-    return Vec3{ci * s, double(ground.heights[size_t(cj) * ground.size + ci]), cj * s};
+    const size_t at = size_t(sample_index(ground, cj)) * ground.size + size_t(sample_index(ground, ci));
+    return Vec3{ci * s, double(ground.heights[at]), cj * s};
   };
   const Vec3 p00 = corner(i, j), p10 = corner(i + 1, j), p01 = corner(i, j + 1), p11 = corner(i + 1, j + 1);
   if (((i + j) & 1) == 0) {

@@ -46,15 +46,24 @@ double tile_friction(const TileType& tile, double slip_speed);
 // chosen like the friction but linear in the speed.
 void tile_roll_resistance(const TileType& tile, double speed, double& a, double& b);
 
-// The ground cells within reach of (x, z), clamped to the field: cells
-// i0 <= i < i1, j0 <= j < j1. False (no cells) for a field without cells or
-// a point that is not finite.
+// The ground does not end at the field's border: outside it the border's
+// ground goes on (each corner of a cell outside takes the height of the
+// nearest edge sample, as the height queries read it), so that a bike
+// that leaves the field lands on it and can ride back. Contacts look this
+// many cells beyond the border at most.
+constexpr int kOutsideCells = 1 << 20;
+
+// The ground cells within reach of (x, z): cells i0 <= i < i1,
+// j0 <= j < j1, which may lie outside the field (within kOutsideCells of
+// it). False (no cells) for a field without cells or a point that is not
+// finite.
 struct CellRange {
   int i0 = 0, i1 = 0, j0 = 0, j1 = 0;
 };
 bool ground_cells(const Terrain& ground, double x, double z, double reach, CellRange& out);
-// The two triangles of cell (i, j), split along the diagonal its parity
-// picks, corners wound so that the normal points up.
+// The two triangles of cell (i, j), inside the field or outside it, split
+// along the diagonal its parity picks, corners wound so that the normal
+// points up.
 void cell_triangles(const Terrain& ground, int i, int j, Triangle3 out[2]);
 // A triangle's unit normal by its winding.
 Vec3 triangle_normal(const Triangle3& t);

@@ -417,21 +417,26 @@ TEST(SurfaceTables, FrictionAndRollingResistanceBySpeed) {
   EXPECT_EQ(tile_friction(plain, 100), 1.0);
 }
 
-// Queries anywhere, even far outside the field or not numbers, visit only
-// cells of the field.
-TEST_F(GroundContact, CellRangesStayInsideTheField) {
+// Queries outside the field visit the cells around the point there, within
+// a bound far beyond any ride; points that are not numbers visit none.
+TEST_F(GroundContact, CellRangesFollowThePointOutsideTheField) {
   const Terrain g = plane_ground(0, 0, 0, 3);
   const int cells = g.size - 1;
   const double inf = std::numeric_limits<double>::infinity();
-  for (double x : {-1e30, -5.0, 0.0, 7.3, 31.9, 32.0, 1e9, 1e30}) {
+  for (double x : {-5000.0, -5.0, 0.0, 7.3, 31.9, 32.0, 40.0, 1e4}) {
     CellRange r;
     ASSERT_TRUE(ground_cells(g, x, x * 0.5, 1.5, r));
-    EXPECT_GE(r.i0, 0);
-    EXPECT_LE(r.i1, cells);
-    EXPECT_LT(r.i0, r.i1);
-    EXPECT_GE(r.j0, 0);
-    EXPECT_LE(r.j1, cells);
-    EXPECT_LT(r.j0, r.j1);
+    EXPECT_EQ(r.i0, int(std::floor((x - 1.5) / g.spacing))) << x;
+    EXPECT_EQ(r.i1, int(std::ceil((x + 1.5) / g.spacing))) << x;
+    EXPECT_EQ(r.j0, int(std::floor((x * 0.5 - 1.5) / g.spacing))) << x;
+  }
+  for (double x : {-1e30, 1e9, 1e30}) {
+    CellRange r;
+    ASSERT_TRUE(ground_cells(g, x, -x, 1.5, r));
+    EXPECT_GE(r.i0, -kOutsideCells);
+    EXPECT_LE(r.i1, cells + kOutsideCells);
+    EXPECT_EQ(r.i1 - r.i0, 1);
+    EXPECT_EQ(r.j1 - r.j0, 1);
   }
   CellRange r;
   EXPECT_FALSE(ground_cells(g, NAN, 3, 1, r));
@@ -440,11 +445,55 @@ TEST_F(GroundContact, CellRangesStayInsideTheField) {
   put_wheel({NAN, 1, 2});
   EXPECT_FALSE(tyreContact(g, wheel, 1, &world));
   put_wheel({-1e12, 0, 1e12});
-  EXPECT_FALSE(tyreContact(g, wheel, 1, &world));
+  EXPECT_FALSE(tyreContact(g, wheel, 1, &world)) << "beyond the bound there is nothing";
 }
 
-// With a world the tyre makes one contact joint whose feedback lands in the
-// tyre's record, and pushes back along the ground against rolling.
+// Outside the field the ground goes on as its border: a tyre or a sphere
+// out there touches the ground as it would touch the border's ground
+// carried straight on, however far out, past every edge and corner.
+TEST_F(GroundContact, TheBordersGroundGoesOnOutsideTheField) {
+  // Sloping both ways with a bump at the +x border, so every edge differs.
+  Terrain g = plane_ground(5, 0.1f, -0.05f, 3);
+  const int last = g.size - 1;
+  set_height(g, last, 6, 9);
+  const double w = g.world_size;
+  struct Case {
+    const char* what;
+    double x, z;    // on the border
+    double dx, dz;  // outward
+  };
+  const Case cases[] = {
+      {"-x edge", 0, 11.3, -1, 0},        {"+x edge on the bump", w, 12.2, 1, 0}, {"-z edge", 17.6, 0, 0, -1},
+      {"+z edge", 9.1, w, 0, 1},          {"-x -z corner", 0, 0, -1, -1},        {"+x +z corner", w, w, 1, 1},
+  };
+  PartShape ball;
+  ball.loaded = true;
+  ball.shape.spheres.push_back({{0, 0, 0}, 0.5, 1, 2500, 250});
+  ball.shape.bounding_radius = 0.5;
+  const dReal still[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const double h = terrain_height_at(g, float(c.x), float(c.z));
+    double depth_near = -1;
+    for (double out : {6.0, 40.0, 5000.0}) {
+      SCOPED_TRACE(out);
+      const double x = c.x + c.dx * out, z = c.z + c.dz * out;
+      EXPECT_FLOAT_EQ(float(terrain_height_at(g, float(x), float(z))), float(h)) << "the height query agrees";
+      // A tyre rolling outward, a little squashed.
+      put_wheel({x, h + 0.8 + 0.2, z}, {c.dz, 0, -c.dx});
+      ASSERT_TRUE(tyreContact(g, wheel, 1, nullptr));
+      if (depth_near < 0) depth_near = wheel.depth;
+      EXPECT_NEAR(wheel.depth, depth_near, 1e-6);
+      EXPECT_GT(wheel.depth, 0.05);
+      EXPECT_NEAR(wheel.point.y, h, 0.3);
+      // A sphere resting on it touches; lifted clear it does not.
+      const dReal on[3] = {x, h + 0.4, z}, above[3] = {x, h + 1.2, z};
+      EXPECT_TRUE(shapeTerrainContact(g, ball, nullptr, on, still, nullptr));
+      EXPECT_FALSE(shapeTerrainContact(g, ball, nullptr, above, still, nullptr));
+    }
+  }
+}
+
 TEST_F(GroundContact, TyreJointReportsItsLoadAndResistsRolling) {
   const Terrain g = plane_ground(0, 0, 0, 4);
   put_wheel({13, 0.8 + 0.2, 13});

@@ -119,6 +119,17 @@ Measured period_from(const std::vector<float>& x, long from) {
 
 double expected_period(double rpm) { return kRate * 60 / (rpm * kFiringsPerRevolution); }
 
+// The mean rpm heard over the samples a measurement compared: right after
+// a shift the driveline winds up and the rpm swings by a few percent within
+// one window, more than the moment in its middle tells.
+double rpm_heard_over(const std::vector<Row>& rows, const Measured& m, long from) {
+  double sum = 0;
+  int n = 0;
+  for (double i = double(from); i <= double(from) + kCorrelated + m.period; i += kBlock / 4.0, ++n)
+    sum += rpm_at(rows, step_heard_at(i));
+  return n > 0 ? sum / n : 0;
+}
+
 // A 450 four-stroke through the gears on the player's own setup, which
 // shifts by itself.
 TEST(KrsimRideSound, TheNoteFollowsTheRpmThroughTheGears) {
@@ -171,10 +182,11 @@ TEST(KrsimRideSound, TheNoteFollowsTheRpmThroughTheGears) {
     if (r.rows[k].gear <= r.rows[k - 1].gear) continue;
     ++upshifts;
     const long shift_heard = long(kLeadSamples) + (r.rows[k].step - 1) * kBlock;
-    const Measured before = period_from(left, shift_heard - kWindow - kBlock);
-    const Measured after = period_from(left, shift_heard + kBlock);
-    const double rpm_before = rpm_at(r.rows, step_heard_at(before.at));
-    const double rpm_after = rpm_at(r.rows, step_heard_at(after.at));
+    const long before_from = shift_heard - kWindow - kBlock, after_from = shift_heard + kBlock;
+    const Measured before = period_from(left, before_from);
+    const Measured after = period_from(left, after_from);
+    const double rpm_before = rpm_heard_over(r.rows, before, before_from);
+    const double rpm_after = rpm_heard_over(r.rows, after, after_from);
     SCOPED_TRACE("upshift into gear " + std::to_string(r.rows[k].gear) + " at step " + std::to_string(r.rows[k].step));
     ASSERT_LT(rpm_after, rpm_before) << "the rpm falls";
     EXPECT_GT(after.period, before.period) << "rpm " << rpm_before << " -> " << rpm_after;
