@@ -98,7 +98,8 @@ void joint_force_correction(Bike& bike, int step) {
   dBodyAddTorque(frame, -torque.x, -torque.y, -torque.z);
 }
 
-void bike_step(Bike& bike, int step, const Terrain* ground, const KnockoutTable* knockout) {
+void bike_step(Bike& bike, int step, const Terrain* ground, const KnockoutTable* knockout,
+               const CoursePoint* course) {
   if (bike.presence <= 0.25f) return;
   settle_step(bike, step);
   crash_step(bike, knockout);
@@ -115,8 +116,7 @@ void bike_step(Bike& bike, int step, const Terrain* ground, const KnockoutTable*
   drivetrainStep(bike, step);
   front_wheel_damping(bike);
   joint_force_correction(bike, step);
-  // Course lines for realigning come with the robots' lines.
-  dab_assist(bike, ground, nullptr);
+  dab_assist(bike, ground, course);
 
   bike.controls.sit = held.sit;
   bike.controls.front_brake = held.front_brake;

@@ -3,6 +3,7 @@
 #pragma once
 
 struct Bike;
+struct CoursePoint;
 struct KnockoutTable;
 struct Terrain;
 
@@ -10,8 +11,10 @@ struct Terrain;
 // the steps of the run from 0. The ground (none: not known) gives the grip
 // and the height under the front wheel to the steering and the rider's
 // foot the ground to find. The knockout table (none: no extra steps) sets
-// how long a crash in this step keeps the rider off.
-void bike_step(Bike& bike, int step, const Terrain* ground, const KnockoutTable* knockout = nullptr);
+// how long a crash in this step keeps the rider off. The course point
+// (none: no course known) is where a fallen bike is turned toward.
+void bike_step(Bike& bike, int step, const Terrain* ground, const KnockoutTable* knockout = nullptr,
+               const CoursePoint* course = nullptr);
 
 // The rider mass held at its seat by two springs, forward and vertical,
 // each a contact joint between the rider mass and the frame for one step;

@@ -12,6 +12,7 @@
 #include "bike/ruts.h"
 #include "bike/presence.h"
 #include "bike/terrain_contact.h"
+#include "core/course_point.h"
 #include "core/session.h"
 #include "core/robots.h"
 #include "core/session_demo.h"
@@ -121,7 +122,12 @@ void step_bikes(Session& s, const Track& track, PartTimer& timer) {
     timer.add(&FrameStepTimes::gates);
     if (slot.source == RobotSource && bike_present(*slot.bike)) drive_robot(s, i, &view);
     timer.add(&FrameStepTimes::robots);
-    if (bike_present(*slot.bike)) bike_step(*slot.bike, s.race.race_step, &track.terrain, &s.knockout);
+    if (bike_present(*slot.bike)) {
+      // The player's fallen bike is turned toward the course.
+      CoursePoint course;
+      const CoursePoint* toward = slot.source == LocalPlayerSource ? realign_course_point(s, i, course) : nullptr;
+      bike_step(*slot.bike, s.race.race_step, &track.terrain, &s.knockout, toward);
+    }
     timer.add(&FrameStepTimes::bikes);
     mark_crashes(slot);
     const dReal* p = dBodyGetPosition(slot.bike->body[kBodyFrontWheel]);
