@@ -60,13 +60,15 @@ bool sphere_touches_ground(const Terrain& ground, Vec3 centre, double radius) {
 
 bool back_up_active(const Bike& bike) { return bike.controls.back_up > 0 && frame_speed(bike) < kBackUpSpeed; }
 
-double back_up_pulse(int step) {
+double back_up_pulse(int step, int run_start) {
+  const long since = long(step) - run_start;
+  if (since >= 0 && since < 128 && (step & 0x180) != 0) return 0;
   const int phase = ((step % 128) + 128) % 128;
   return (1 - std::cos(2 * kPi * phase / 127)) / 2;
 }
 
 void back_up_step(Bike& bike, int step) {
-  const double p = back_up_pulse(step);
+  const double p = back_up_pulse(step, bike.run_start_step);
   if (!crashed(bike)) bike.controls.sit = 1;
   dBodyID frame = bike.body[kBodyFrame];
   const Vec3 backward = body_axis(dBodyGetRotation(frame), 2);

@@ -14,10 +14,15 @@ constexpr double kDabPushHeight = 4;
 
 // The back-up input is pressed and the frame slower than kBackUpSpeed.
 bool back_up_active(const Bike& bike);
-// The walking pulse 0..1 at a step: one push every 128 steps.
-double back_up_pulse(int step);
-// Pushes the frame toward 4 ft/s backward times the pulse and turns it
-// about the vertical by the steering; the rider sits/dabs.
+// The walking pulse 0..1 at a step: one push every 128 steps. In the
+// first cycle of a run (the 128 steps from `run_start` on) it is 0 except
+// in the first of every four cycles of the clock (bits 7 and 8 of the
+// step clear): a run begun with the back-up control held (a time trial
+// restarts on it) does not at once walk the bike away from its start.
+double back_up_pulse(int step, int run_start = 0);
+// Pushes the frame toward 4 ft/s backward times the pulse (of the bike's
+// run) and turns it about the vertical by the steering; the rider
+// sits/dabs.
 void back_up_step(Bike& bike, int step);
 
 // With "Dab When Stopped": puts the rider's foot down when slow (more the

@@ -159,6 +159,8 @@ struct Bike {
   RutRing ruts;
   RiderVelocityRing rider_velocities;
   double last_roll = 0;  // kept for a frame whose nose points straight up or down
+  // The step its run began: the race's set-up, or a time trial's restart.
+  int run_start_step = 0;
 
   // Destroying the record destroys its bodies and joints: a bike must go
   // before its world does.

@@ -243,6 +243,8 @@ bool session_setup(const SessionRequest& r) {
   }
   if (r.play_demo) place_demo_riders(s);
   for (SessionSlot& slot : s.slots)
+    if (slot.bike) slot.bike->run_start_step = s.race.race_step;
+  for (SessionSlot& slot : s.slots)
     if (slot.bike && slot.source != ReplayedSource) makePresent(*slot.bike);
 
   s.statue_touched_step.assign(track.statues.size(), -1);
@@ -286,6 +288,7 @@ void restart_time_trial() {
   place.z = c.position[2];
   place.angle = std::atan2(-c.direction[0], -c.direction[2]);
   bike_place(*player.bike, t.terrain, place.x, place.z, place.angle);
+  player.bike->run_start_step = s.race.race_step;
   if (PhysicsWorld& w = physics_world(); w.contacts) dJointGroupEmpty(w.contacts);
   reset_gates(player.timing, gate);
   s.last_lap = 0;

@@ -91,6 +91,41 @@ TEST_F(Assists, BackUpWalksTheBikeBackwardAboutOnceASecond) {
   EXPECT_LT(std::fabs(body_roll(b.body[kBodyFrame], 0)), 0.1) << "upright, the rider sitting";
 }
 
+// The first cycle of a run walks only in the first of every four cycles of
+// the clock (bits 7 and 8 of the step clear); later cycles always walk.
+TEST_F(Assists, TheFirstCycleOfARunWalksOnlyInTheFirstOfFourClockCycles) {
+  for (int start : {0, 128, 300, 1000, 38400, 38400 + 200}) {
+    SCOPED_TRACE(start);
+    for (int step = start; step < start + 512; ++step) {
+      const bool held_back = step - start < 128 && (step & 0x180) != 0;
+      if (held_back)
+        EXPECT_EQ(back_up_pulse(step, start), 0) << step;
+      else
+        EXPECT_DOUBLE_EQ(back_up_pulse(step, start), back_up_pulse(step)) << step;
+    }
+  }
+  EXPECT_NEAR(back_up_pulse(64, 0), 1, 1e-3) << "a run from 0 walks at once";
+  EXPECT_NEAR(back_up_pulse(1024 + 64, 1000), 1, 1e-3) << "the first cycle reaches a clear one";
+
+  // A bike whose run began at step 128 with the control held stands until
+  // step 256, then walks.
+  Bike& b = standing();
+  step(kStepsPerSecond);
+  b.run_start_step = steps;
+  b.controls.back_up = 1;
+  b.controls.clutch = 1;
+  const double z0 = position_of(b).z;
+  double fastest = 0;
+  for (int k = 0; k < 120; ++k) {
+    step();
+    fastest = std::max(fastest, velocity_of(b).z);
+  }
+  EXPECT_LT(fastest, 0.2) << "stood its first cycle";
+  EXPECT_LT(std::fabs(position_of(b).z - z0), 0.1);
+  step(kStepsPerSecond + 8);
+  EXPECT_GT(position_of(b).z - z0, 0.5) << "then walked back";
+}
+
 TEST_F(Assists, TheFootIsDownWithinAnEighthOfASecondAndComesUpAsFast) {
   Bike& b = standing();
   step(kStepsPerSecond);

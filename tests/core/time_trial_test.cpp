@@ -159,4 +159,38 @@ TEST_F(TimeTrial, TheFastestLapStaysTheGhostAndRidesAsItWasRidden) {
   EXPECT_GE(compared, static_cast<int>(ridden.size()) - 1);
 }
 
+// A time trial restarts on the back-up control, which may still be held as
+// the new run begins: in the run's first cycle the rider does not walk the
+// bike back from the gate unless the clock is in the first of every four
+// cycles; afterwards he walks it back about once a second.
+TEST_F(TimeTrial, ARunRestartedWithBackUpHeldStandsItsFirstCycle) {
+  request = SessionRequest();
+  request.track = "rabbithill";
+  request.line_skill = -1;
+  request.table = nullptr;
+  ASSERT_TRUE(session_setup(request));
+  Session& s = current_session();
+  // To a step in the second of four cycles, a little into it.
+  while ((s.race.race_step & 0x180) != 0x080 || s.race.race_step % 128 != 8) frame_step();
+  restart_time_trial();
+  Bike& b = *s.slots[0].bike;
+  EXPECT_EQ(b.run_start_step, s.race.race_step);
+  const dReal* p0 = dBodyGetPosition(b.body[kBodyFrame]);
+  const double x0 = p0[0], z0 = p0[2];
+  double moved = 0;
+  for (int k = 0; k < 120; ++k) {
+    b.controls.back_up = 1;
+    frame_step();
+    const dReal* p = dBodyGetPosition(b.body[kBodyFrame]);
+    moved = std::max(moved, std::hypot(p[0] - x0, p[2] - z0));
+  }
+  EXPECT_LT(moved, 0.25) << "stood the first cycle";
+  for (int k = 0; k < 2 * kStepsPerSecond; ++k) {
+    b.controls.back_up = 1;
+    frame_step();
+  }
+  const dReal* p = dBodyGetPosition(b.body[kBodyFrame]);
+  EXPECT_GT(std::hypot(p[0] - x0, p[2] - z0), 1) << "then walked back";
+}
+
 }  // namespace
