@@ -485,3 +485,25 @@ TEST(RideSetupFiles, RandomBytesAsASetupFileAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// A bike started moving (--speed) gets its setup too: the mechanic works
+// on it while it still stands, before it is set going, so that setups can
+// be compared at speed. Sprockets two teeth lower in front and two higher
+// at the back turn the engine faster at the same road speed.
+TEST(RideSetupFiles, ABikeStartedMovingRidesWithItsSetup) {
+  TempDir dir;
+  const std::string gearing = dir.write("low", "front_sprocket_adjustment=-2\nrear_sprocket_adjustment=2\n");
+  const Ride plain = ride("--flat --speed 40 --steps 0 --every 1 --setup " + dir.write("none", "# nothing\n"));
+  const Ride geared = ride("--flat --speed 40 --steps 0 --every 1 --setup " + gearing);
+  for (const Ride* r : {&plain, &geared}) {
+    ASSERT_EQ(r->status, 0) << r->err;
+    EXPECT_EQ(r->err.find("not applied"), std::string::npos) << r->err;
+    ASSERT_EQ(r->rows.size(), 1u);
+    EXPECT_NEAR(r->rows[0].at("speed"), 40, 0.01);
+  }
+  EXPECT_GT(geared.rows[0].at("rpm"), 1.15 * plain.rows[0].at("rpm"));
+}
+
+}  // namespace

@@ -366,7 +366,14 @@ int run(RideOptions& o, const std::vector<ScriptEntry>& script) {
       bikes.push_back(owned.back().get());
     }
     if (!place_bikes(o, slots, *ground, start, bikes)) status = 1;
-    for (Bike* bike : bikes) set_moving(*bike, o.speed);
+    RideDrive& drive = o.drive;
+    for (Bike* bike : bikes) {
+      // The setup first, while the bike stands still (the mechanic works on
+      // no moving bike); the drivetrain options given here override it.
+      ride_setup_apply(o.setup, *bike);
+      ride_drive_start(drive, *bike);
+      set_moving(*bike, o.speed);
+    }
     if (status == 0 && !ride_follow_start(o.follow, bikes, *ground)) status = 1;
     const Bike& watched = *bikes[size_t(o.watch)];
     ContactScene scene;
@@ -378,12 +385,6 @@ int run(RideOptions& o, const std::vector<ScriptEntry>& script) {
       scene.statue_touched_step = &statue_touched;
     }
     std::vector<int> crash_counts(bikes.size(), 0);
-    RideDrive& drive = o.drive;
-    for (Bike* bike : bikes) {
-      // The setup first: the drivetrain options given here override it.
-      ride_setup_apply(o.setup, *bike);
-      ride_drive_start(drive, *bike);
-    }
     AudioRecording audio;
     if (status == 0 && !o.record_audio.empty() &&
         !audio.open(o.record_audio, std::vector<const Bike*>(bikes.begin(), bikes.end()))) {
