@@ -79,6 +79,39 @@ TEST_F(BikeRide, BothBrakesBringTheBikeToRestAndHoldIt) {
   EXPECT_TRUE(state_finite(b));
 }
 
+// The rear brake alone stops the bike by its own braking torque: the
+// front's setting has nothing to do with it, and a weaker rear brake takes
+// longer to stop it.
+TEST_F(BikeRide, TheRearBrakeAloneStopsByTheRearBrakesTorque) {
+  struct Case {
+    float front_torque, rear_torque;
+  };
+  const Case cases[] = {{250, 80}, {500, 80}, {80, 250}, {250, 250}};
+  double distance[4];
+  for (int c = 0; c < 4; ++c) {
+    SCOPED_TRACE(testing::Message() << "front " << cases[c].front_torque << " rear " << cases[c].rear_torque);
+    bikes.clear();
+    steps = 0;
+    Bike& b = up_to_speed();
+    ASSERT_GT(speed_of(b), 40);
+    b.setup.front_brake_torque = cases[c].front_torque;
+    b.setup.rear_brake_torque = cases[c].rear_torque;
+    const double z0 = position_of(b).z;
+    int k = 0;
+    for (; k < 20 * kStepsPerSecond && speed_of(b) > 1; ++k) {
+      b.controls.rear_brake = 1;
+      b.controls.clutch = 0;  // the engine does not help
+      step();
+    }
+    EXPECT_LE(speed_of(b), 1) << "stopped";
+    distance[c] = z0 - position_of(b).z;
+  }
+  EXPECT_DOUBLE_EQ(distance[0], distance[1]) << "the front's torque does not reach the rear";
+  EXPECT_GT(distance[0], 1.3 * distance[2]) << "a weak rear brake stops later: " << distance[0] << " against "
+                                              << distance[2];
+  EXPECT_DOUBLE_EQ(distance[2], distance[3]);
+}
+
 // Antilock acts on the slip the last contact test found, so the wheel may
 // stop for a step or so before the brake lets go; it never stays stopped.
 TEST_F(BikeRide, WithAntilockLocksNothing) {

@@ -64,6 +64,27 @@ TEST_F(PickTest, TheNextLineContinuesThePathEvenWhenAnotherIsCheaper) {
   EXPECT_FLOAT_EQ(robot.path[10].position[2], -100);
 }
 
+// Of two lines that differ only in their speed, one that starts far slower
+// than the robot rides (it would have to brake hard onto it) does not
+// continue the path, though it comes first in the segment; for a robot
+// slow enough for both, the first is as good as the other.
+TEST_F(PickTest, TheNextLineStartsNearTheRobotsSpeed) {
+  for (double rider : {60.0, 25.0}) {
+    SCOPED_TRACE(rider);
+    lines_reset(table, make_gates({0, 1, 2}, {0, 1, 2}));
+    robot_state_reset(robot, personality_index("alder"));
+    lane(0, 0, 100);
+    const int slow = put_line(table, 1, tried_line(straight(0, -100, 0, -190, 10, 20), 5, 200));
+    const int fast = put_line(table, 1, tried_line(straight(0, -100, 0, -190, 10, 60), 5, 200));
+    place(0, 5, rider);
+    ASSERT_TRUE(pick_line(table, robot, in));
+    place(0, -80, rider);
+    ASSERT_TRUE(pick_line(table, robot, in));
+    const int want = rider > 40 ? table.segments[1][fast].id : table.segments[1][slow].id;
+    EXPECT_EQ(robot.ridden[1].id, want);
+  }
+}
+
 // A line just picked by one robot scores nothing for the next for 3 s, and
 // so do the lines that end where it ends.
 TEST_F(PickTest, RecentlyPickedLinesAreLeftToOthers) {
