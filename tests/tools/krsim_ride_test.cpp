@@ -122,6 +122,42 @@ TEST(KrsimRide, StartsOnTheFirstGateSlotOfATrack) {
   }
 }
 
+// Ridden off each edge of a track and of the flat ground, then braked: the
+// ground goes on outside as the border's, so the bike stops out there on
+// it, its frame never lower than the lowest ground of the field (the old
+// ground ended at the edge and the bike fell for ever).
+TEST(KrsimRide, ARideOffEachEdgeStopsOnTheGroundOutside) {
+  const std::string script = "0 throttle=0.6\n640 throttle=0 front_brake=1 rear_brake=1\n";
+  struct Ground {
+    const char* where;
+    double size, lowest;  // across, ft; the lowest ground of the field
+    double inside;        // where the rides start, this far in from the edge
+  };
+  const Ground grounds[] = {{"--track rabbithill", 1024, -6.2, 34}, {"--flat", 4096, 0, 30}};
+  for (const Ground& g : grounds) {
+    const double m = g.size / 2, far = g.size - g.inside;
+    const std::string starts[] = {
+        std::to_string(far) + "," + std::to_string(m) + ",-1.5708",
+        std::to_string(g.inside) + "," + std::to_string(m) + ",1.5708",
+        std::to_string(m) + "," + std::to_string(g.inside) + ",0",
+        std::to_string(m) + "," + std::to_string(far) + ",3.14159",
+    };
+    for (const std::string& at : starts) {
+      SCOPED_TRACE(std::string(g.where) + " --at " + at);
+      const RideRun r = ride(std::string(g.where) + " --at " + at + " --steps 1536 --every 32 --script -", script);
+      ASSERT_EQ(r.status, 0) << r.err;
+      std::string header;
+      const auto rows = rows_of(r.out, header);
+      ASSERT_EQ(rows.size(), 49u);
+      for (const auto& row : rows) EXPECT_GT(row[Y], g.lowest) << "step " << row[Step];
+      const auto& last = rows.back();
+      EXPECT_TRUE(last[X] < 0 || last[X] > g.size || last[Z] < 0 || last[Z] > g.size) << "outside the field";
+      EXPECT_LT(last[Speed], 0.5) << "stopped";
+      EXPECT_GT(last[FrontLoad] + last[RearLoad], 0) << "standing on the ground";
+    }
+  }
+}
+
 TEST(KrsimRide, BadArgumentsAndScriptsGetAMessageAndExitOne) {
   TempDir dir;
   const std::string script = dir.write("bad.txt", "10 throttle=0.5\n12 warp=9\n");
