@@ -96,17 +96,25 @@ void go_windowed(int width, int height) {
 
 bool create(const WindowRequest& r) {
   if (g.window) {
-    tarn_set_last_error("The window is already open\n");
+    tarn_set_last_error("The window is already open");
     return false;
   }
   log_options_once();
   // The mode list is built before the window changes the display.
   sdl_display_mode_list();
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  static bool video_up = false;
+  if (!video_up && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     log_sdl_error("Can't open the display");
-    tarn_set_last_error("Can't create window!\n");
+    tarn_set_last_error("Can't create window!");
     return false;
   }
+  video_up = true;
+  // The display and the GL driver stay loaded for the program's life: a
+  // window closed and opened again (tests do) would otherwise set Mesa's
+  // driver up anew each time, and what the old one allocated could no
+  // longer be told from a leak of ours.
+  static bool gl_library_kept = false;
+  if (!gl_library_kept) gl_library_kept = SDL_GL_LoadLibrary(nullptr) == 0;
   request_gl_attributes(r);
   int width = r.width, height = r.height;
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
@@ -124,8 +132,7 @@ bool create(const WindowRequest& r) {
   g.window = SDL_CreateWindow(r.title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height, flags);
   if (!g.window) {
     log_sdl_error("SDL_CreateWindow");
-    tarn_set_last_error("Can't create window!\n");
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    tarn_set_last_error("Can't create window!");
     return false;
   }
   g.fullscreen = r.fullscreen;
@@ -136,7 +143,6 @@ bool create(const WindowRequest& r) {
     tarn_log("Couldn't create OpenGL context\n");
     SDL_DestroyWindow(g.window);
     g.window = nullptr;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
   int profile = 0;
@@ -237,7 +243,8 @@ void destroy() {
   SDL_DestroyWindow(g.window);
   g.window = nullptr;
   g.fullscreen = false;
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  // SDL's video stays up, like the GL driver: a window opened again finds
+  // the display as it was.
   tarn_log("Window shutdown complete\n");
 }
 

@@ -104,8 +104,9 @@ TEST(GameWindow, TwoSecondsAtALockedThirtyTwoFramesGiveSixtyFourFrames) {
     expect_sky(frames[i], "frame " + std::to_string(i));
   }
   save_frame_for_eyes(frames[32], "game_frame_32");
-  for (const char* line : {"Creating OpenGL context\n", "GL_VENDOR: ", "GL_RENDERER: ", "GL_VERSION: ",
-                           "GL_EXTENSIONS: ", "Using shader programs\n", "Window shutdown complete\n"})
+  for (const char* line : {"Options:\n", " threaded: [off]\n", "Creating OpenGL context\n", "GL_VENDOR: ",
+                           "GL_RENDERER: ", "GL_VERSION: ", "GL_EXTENSIONS: ", "Using shader programs\n",
+                           "Window shutdown complete\n"})
     EXPECT_TRUE(logged(r, line)) << line << r.log;
   EXPECT_EQ(r.log.find("GL state after"), std::string::npos) << r.log;
 }
@@ -134,13 +135,26 @@ TEST(GameWindow, PrintOrientationGivesTheRidersCameraEveryFrame) {
   for (size_t i = 1; i < times.size(); ++i) EXPECT_NEAR(times[i] - times[i - 1], 0.03125, 1e-6) << "four steps a frame";
 }
 
-TEST(GameWindow, WithShaderProgramsOffNoneIsBuilt) {
+// The start-up choices: "Use Shader Programs" off builds none; the
+// platform's "threaded" option is taken, and the window's messages still
+// run on the main thread, where SDL wants them.
+TEST(GameWindow, WithShaderProgramsOffNoneIsBuiltAndThreadedRunsOnTheMainThread) {
   GameRun r = run_game({"--track", "rabbithill", "--quit-after", "0.1", "--nosound"},
-                       std::string(kSmallWindow) + "use_shader=No\n");
+                       std::string(kSmallWindow) + "use_shader=No\n", {"TARN_OPTIONS=[threaded:on]"});
   ASSERT_EQ(r.status, 0) << r.err << r.log;
+  EXPECT_TRUE(logged(r, " threaded: [on]\n")) << r.log;
+  EXPECT_TRUE(logged(r, "Window messages are handled on the main thread\n")) << r.log;
   EXPECT_TRUE(logged(r, "Shader programs turned off\n")) << r.log;
   EXPECT_FALSE(logged(r, "Using shader programs\n")) << r.log;
   EXPECT_TRUE(logged(r, "GL_VERSION: ")) << r.log;
+}
+
+// No display to open a window on: the game says why and exits 1.
+TEST(GameWindow, WithoutAWindowTheGameStopsWithStatusOne) {
+  GameRun r = run_game({"--track", "rabbithill", "--nosound"}, kSmallWindow, {"SDL_VIDEODRIVER=no_such_display"});
+  EXPECT_EQ(r.status, 1) << r.err << r.log;
+  EXPECT_TRUE(logged(r, "Error: Can't create window!\n")) << r.log;
+  EXPECT_FALSE(logged(r, "GL_VENDOR: ")) << r.log;
 }
 
 // Under a real X server the window is double-buffered (the offscreen one

@@ -12,7 +12,7 @@
 namespace {
 
 const char* const kPrograms[] = {"tools/krsim", "tools/krpack", "tools/kr_datagen", "tools/kr_hfpicture",
-                                 "game/kiwiridge"};
+                                 "tools/kr_frames", "game/kiwiridge"};
 
 std::string path_of(const char* program) {
   const std::string name = std::string(program).substr(std::string(program).find('/') + 1);
