@@ -9,7 +9,11 @@
 namespace {
 // The voices stay with their slots for the whole run.
 std::array<EngineSound, kSlotCount>& sounds() {
-  static std::array<EngineSound, kSlotCount> s;
+  static std::array<EngineSound, kSlotCount> s = [] {
+    std::array<EngineSound, kSlotCount> made;
+    for (int slot = 0; slot < kSlotCount; ++slot) made[size_t(slot)].slot = slot;
+    return made;
+  }();
   return s;
 }
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <new>
 #include <vector>
 
@@ -13,6 +14,17 @@ constexpr int kFractionBits = 31;
 constexpr int64_t kOne = int64_t(1) << kFractionBits;
 // Longest sample data a voice may hold (and so the longest conversion).
 constexpr int64_t kMaxSamples = int64_t(1) << 30;
+
+// The limiter in front of the 8-bit output: a gain of 16 fraction bits
+// that keeps every mixed sum inside what a byte holds. It falls to a loud
+// peak over about a millisecond before it (within the block) and rises
+// back over half a second; below the ceiling it is exactly 1, so a mix
+// that fits the output is not touched.
+constexpr int kGainBits = 16;
+constexpr int32_t kUnityGain = int32_t(1) << kGainBits;
+constexpr int32_t kCeiling = 126;  // the largest sum the output holds unclipped both ways
+constexpr int kAttackPerSecond = 1000;
+constexpr int kReleasePerSecond = 2;
 
 // For each level, every signed sample scaled by level / 32, rounded towards
 // zero. Level 0 is silent.
@@ -76,6 +88,10 @@ struct Mixer {
   AudioVoice* tail[2][kMixerLevels] = {};
   AudioVoice* all = nullptr;
   std::vector<int32_t> sum[2];
+  std::vector<int32_t> gain;     // per frame of a block: the limiter's gain
+  int32_t limiter_gain = kUnityGain;  // where the last block left it
+  int32_t attack_step = 0;       // gain per output sample, falling
+  int32_t release_step = 0;      // and rising
   uint32_t block_serial = 0;
 };
 
@@ -253,6 +269,36 @@ void finish(AudioVoice* v) {
   v->mixed_level[0] = v->mixed_level[1] = 0;
 }
 
+// Scales the block's sums by the limiter's gain. Each frame needs a gain
+// that brings its louder channel to the ceiling; walking back from the end
+// the gain may rise by only the attack step a frame, so it starts falling
+// before a peak; walking forward it rises by at most the release step a
+// frame and never stands above what the frames ahead need.
+void limit(Mixer* m, int frames) {
+  const int channels = m->settings.channels;
+  int32_t* gain = m->gain.data();
+  bool loud = false;
+  for (int i = 0; i < frames; ++i) {
+    int32_t peak = 0;
+    for (int c = 0; c < channels; ++c) peak = std::max(peak, std::abs(m->sum[c][i]));
+    gain[i] = peak <= kCeiling ? kUnityGain : static_cast<int32_t>((int64_t(kCeiling) << kGainBits) / peak);
+    loud = loud || peak > kCeiling;
+  }
+  if (!loud && m->limiter_gain == kUnityGain) return;
+  for (int i = frames - 2; i >= 0; --i) gain[i] = std::min(gain[i], gain[i + 1] + m->attack_step);
+  int32_t g = m->limiter_gain;
+  for (int i = 0; i < frames; ++i) {
+    g = std::min(gain[i], std::min(kUnityGain, g + m->release_step));
+    // Rounded half away from zero: a sum at its needed gain lands on the
+    // ceiling, never past it.
+    for (int c = 0; c < channels; ++c) {
+      const int64_t scaled = int64_t(m->sum[c][i]) * g;
+      m->sum[c][i] = static_cast<int32_t>((scaled + (scaled < 0 ? -kUnityGain / 2 : kUnityGain / 2)) / kUnityGain);
+    }
+  }
+  m->limiter_gain = g;
+}
+
 void mix_block(Mixer* m, uint8_t* out, int frames) {
   const int channels = m->settings.channels;
   for (int c = 0; c < channels; ++c) std::fill_n(m->sum[c].begin(), frames, 0);
@@ -274,6 +320,7 @@ void mix_block(Mixer* m, uint8_t* out, int frames) {
       }
     }
   }
+  limit(m, frames);
   for (int i = 0; i < frames; ++i) {
     for (int c = 0; c < channels; ++c) out[i * channels + c] = mixer_output_byte(m->sum[c][i]);
   }
@@ -305,8 +352,12 @@ Mixer* mixer_create(const MixerSettings& settings) {
   if (!m) return nullptr;
   m->settings = settings;
   m->settings.voices_budget = std::max(0, settings.voices_budget);
+  const int rate = settings.output_rate;
+  m->attack_step = std::max(1, kUnityGain / std::max(1, rate / kAttackPerSecond));
+  m->release_step = std::max(1, kUnityGain / std::max(1, rate / kReleasePerSecond));
   try {
     for (auto& s : m->sum) s.assign(static_cast<size_t>(settings.max_block), 0);
+    m->gain.assign(static_cast<size_t>(settings.max_block), kUnityGain);
   } catch (const std::bad_alloc&) {
     delete m;
     return nullptr;

@@ -1,7 +1,9 @@
 // The software mixer behind the device and readback drivers: voices sit in
 // per-level lists, the loudest ones (up to the voices budget) are mixed with
 // integer table look-ups and nearest-sample stepping, and the sum becomes
-// 8-bit unsigned output, mono or stereo interleaved.
+// 8-bit unsigned output, mono or stereo interleaved. A limiter in front of
+// the output turns a mix too loud for a byte down smoothly instead of
+// letting it clip; a mix that fits passes unchanged.
 //
 // Voice operations take the mixer lock; mixer_mix expects the caller to hold
 // it (the device's callback runs with it held). Mixing never allocates, logs

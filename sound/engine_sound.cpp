@@ -51,7 +51,7 @@ void loadEngineSound(EngineSound& s, const std::string& bike_class, const std::s
       break;
     }
   }
-  synth_reset(s.synth, s.params);
+  synth_reset(s.synth, s.params, synth_variation(s.slot));
   s.gain = 1;
   if (s.voice) clear_voice(s);
 }
@@ -66,7 +66,7 @@ void updateEngineSound(EngineSound& s, const EngineSoundInput& in, const SoundLi
     if (!s.voice) return;
     clear_voice(s);
   }
-  if (s.synth.ring.size() != kSoundRingSize) synth_reset(s.synth, s.params);
+  if (s.synth.ring.size() != kSoundRingSize) synth_reset(s.synth, s.params, synth_variation(s.slot));
   const AudioDriver& audio = tarn_audio();
   const uint32_t from = s.synth.write_position;
   const int count = engine_samples_to_write(audio.position(s.voice), from);

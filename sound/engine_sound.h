@@ -20,6 +20,7 @@ struct EngineSoundInput {
 
 // One per rider slot; the voice stays with the slot for the whole run.
 struct EngineSound {
+  int slot = 0;  // whose engine: its variation (see synth_variation)
   AudioVoice* voice = nullptr;
   int voice_serial = 0;  // the audio driver the voice belongs to
   EngineParams params;
@@ -31,7 +32,8 @@ struct EngineSound {
 // When a bike is created: makes the slot's voice on the first call (when an
 // audio driver is open), resets the synthesis and loads the parameters: the
 // class's built-in block, then the first ".braap" file found from the
-// graphics name (the bike's texture name) or the class.
+// graphics name (the bike's texture name) or the class. The note starts in
+// the slot's own variation.
 void loadEngineSound(EngineSound& sound, const std::string& bike_class, const std::string& graphics_name);
 
 // Once per rendered frame for every bike with a voice: writes the new part

@@ -45,7 +45,8 @@ void point_voice(SynthVoice& v, const SoundCell& cell, float amplitude, uint64_t
 void fire(EngineSynth& s, const EngineParams& p, float rpm, float load, float through) {
   const uint64_t event = s.events;
   float e = p.scale[event % static_cast<uint64_t>(p.scale_count)] *
-            (p.bias[event % static_cast<uint64_t>(p.bias_count)] + s.previous_rpm + through * (rpm - s.previous_rpm));
+            (p.bias[event % static_cast<uint64_t>(p.bias_count)] + s.previous_rpm + through * (rpm - s.previous_rpm)) *
+            s.variation.rpm_factor[event % kVariedFirings];
   if (!(e >= p.min_rpm)) e = p.min_rpm;
   s.phase -= kSynthPhaseOne;
   s.events++;
@@ -69,15 +70,50 @@ float voice_sample(SynthVoice& v) {
   return v.amplitude * data[static_cast<size_t>(i)];
 }
 
+// SplitMix64: a fixed, well-spread number from a small one.
+uint64_t mix(uint64_t x) {
+  x += 0x9e3779b97f4a7c15ull;
+  x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+  x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+  return x ^ (x >> 31);
+}
+
+// The largest share by which a slot's firing may come early or late.
+constexpr double kUnevenness = 0.006;
+
 }  // namespace
 
-void synth_reset(EngineSynth& s, const EngineParams& p) {
+SynthVariation synth_variation(int slot) {
+  SynthVariation v;
+  uint64_t h = mix(static_cast<uint64_t>(static_cast<uint32_t>(slot)));
+  v.phase = static_cast<int64_t>(h % kSynthPhaseOne);
+  v.first_event = (h >> 24) & 0xffff;
+  // Offsets in -1..1 with their mean taken out, scaled so that the largest
+  // is kUnevenness: the engine keeps its average firing rate.
+  double offset[kVariedFirings], mean = 0;
+  for (double& o : offset) {
+    h = mix(h);
+    o = double(h >> 11) / double(uint64_t(1) << 53) * 2 - 1;
+    mean += o / kVariedFirings;
+  }
+  double largest = 0;
+  for (double& o : offset) {
+    o -= mean;
+    largest = std::max(largest, std::fabs(o));
+  }
+  for (int k = 0; k < kVariedFirings; ++k)
+    v.rpm_factor[k] = static_cast<float>(1 + (largest > 0 ? offset[k] / largest * kUnevenness : 0.0));
+  return v;
+}
+
+void synth_reset(EngineSynth& s, const EngineParams& p, const SynthVariation& variation) {
   s.ring.assign(kSoundRingSize, 0.0f);
   s.write_position = 11025;
   s.previous_rpm = 1000;
   s.frequency = 10;
-  s.phase = 0;
-  s.events = 0;
+  s.variation = variation;
+  s.phase = std::clamp<int64_t>(variation.phase, 0, kSynthPhaseOne - 1);
+  s.events = variation.first_event;
   for (SynthVoice& v : s.voices) {
     v = SynthVoice{};
     if (p.table && !p.table->cells.empty()) v.cell = &p.table->cells[0];

@@ -19,6 +19,25 @@ struct SynthVoice {
   int64_t step = 0;
 };
 
+constexpr int kSynthPhaseOne = 1 << 24;
+// Firings in one turn of a slot's own unevenness.
+constexpr int kVariedFirings = 4;
+
+// What sets one slot's engine apart from another's of the same class at the
+// same rpm, fixed for the slot: where in its cycle it starts, which of the
+// recorded firings and list entries comes first, and a small unevenness of
+// the firing intervals (a factor on the rpm each firing is timed from, in
+// turn, averaging 1). Without it every engine would start in the same state
+// and two of them would make the same samples and sum in lockstep.
+struct SynthVariation {
+  int64_t phase = 0;         // 0..kSynthPhaseOne - 1
+  uint64_t first_event = 0;  // the event counter's start
+  float rpm_factor[kVariedFirings] = {1, 1, 1, 1};
+};
+
+// The variation of a slot: the same for the same slot in every run.
+SynthVariation synth_variation(int slot);
+
 struct EngineSynth {
   std::vector<float> ring;  // kSoundRingSize samples
   uint32_t write_position = 11025;
@@ -27,13 +46,13 @@ struct EngineSynth {
   int64_t phase = 0;     // 24-bit fraction of the way to the next firing
   uint64_t events = 0;   // firings so far
   SynthVoice voices[4];
+  SynthVariation variation;
 };
 
-constexpr int kSynthPhaseOne = 1 << 24;
-
 // Back to the state of a new engine: an empty ring, no firing yet, and the
-// voices on the table's first cell.
-void synth_reset(EngineSynth& synth, const EngineParams& params);
+// voices on the table's first cell; the phase and event counter start where
+// the variation puts them (a plain engine without one).
+void synth_reset(EngineSynth& synth, const EngineParams& params, const SynthVariation& variation = {});
 
 // Makes count samples at the ring's write position for an engine going from
 // the previous frame's rpm to rpm over them, at the given load (0..1). The

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <initializer_list>
 #include <vector>
 
 namespace {
@@ -117,17 +121,101 @@ TEST_F(MixerTest, OutputConversionClipsAtItsBounds) {
   } cases[] = {{-100000, 0}, {-129, 0}, {-128, 0}, {-127, 1}, {-1, 127}, {0, 128},
                {1, 129},     {126, 254}, {127, 255}, {128, 255}, {100000, 255}};
   for (const Case& c : cases) EXPECT_EQ(mixer_output_byte(c.sum), c.byte) << c.sum;
+}
 
-  // Ten full voices of 127 sum to 1230 and clip; of -128, to -1240.
+// The limiter in front of the output. Ten full voices of 127 sum to 1230,
+// of -128 to -1240: held at the ceiling, not clipped.
+TEST_F(MixerTest, LimiterHoldsALoudMixAtTheCeiling) {
   open(1);
   std::vector<AudioVoice*> loud;
   for (int i = 0; i < 10; ++i) loud.push_back(voice(constant(127)));
   for (AudioVoice* v : loud) mixer_start(v);
   mix(64);
-  for (int s : mix_left(16)) EXPECT_EQ(s, 127);
+  for (int s : mix_left(16)) EXPECT_EQ(s, 126);
   for (AudioVoice* v : loud) mixer_write(v, 64, constant(-128).data(), 0);
   mix(64);
-  for (int s : mix_left(16)) EXPECT_EQ(s, -128);
+  for (int s : mix_left(16)) EXPECT_EQ(s, -126);
+}
+
+// Looping sine waves of the given periods (samples at the fixture's 22050
+// Hz) and amplitude, and their plain sum through the volume tables at a
+// level: what the output would be without the limiter.
+struct Sines {
+  std::vector<std::vector<int8_t>> waves;
+  Sines(std::initializer_list<int> periods, double amplitude) {
+    for (int period : periods) {
+      std::vector<int8_t> w;
+      for (int i = 0; i < period; ++i)
+        w.push_back(static_cast<int8_t>(std::lround(amplitude * std::sin(2 * 3.14159265358979 * i / period))));
+      waves.push_back(w);
+    }
+  }
+  int sum(int level, long frame) const {
+    int s = 0;
+    for (const auto& w : waves) s += mixer_scaled_sample(level, w[static_cast<size_t>(frame % long(w.size()))]);
+    return s;
+  }
+};
+
+TEST_F(MixerTest, LimiterLeavesAMixThatFitsUntouched) {
+  open(1, 16, 22050, 256);
+  // Three waves that together peak just under the ceiling.
+  const Sines sines({50, 77, 130}, 43);
+  for (const auto& w : sines.waves) mixer_start(voice(w));
+  const std::vector<int> out = mix_left(22050);
+  int peak = 0;
+  for (long i = 0; i < long(out.size()); ++i) {
+    ASSERT_EQ(out[size_t(i)], sines.sum(31, i)) << i;
+    peak = std::max(peak, std::abs(out[size_t(i)]));
+  }
+  EXPECT_GE(peak, 120);
+}
+
+TEST_F(MixerTest, LimiterTurnsALoudMixDownSmoothlyAndLetsGoAfterIt) {
+  const int block = 256;
+  open(2, 16, 22050, block);
+  // Twelve waves at full level on the left: sums up to about 1200.
+  const Sines loud({37, 41, 53, 59, 67, 71, 79, 83, 97, 101, 113, 127}, 100);
+  std::vector<AudioVoice*> voices;
+  for (const auto& w : loud.waves) {
+    voices.push_back(voice(w));
+    mixer_set_pan(voices.back(), -32768);
+    mixer_start(voices.back());
+  }
+  const std::vector<uint8_t> out = mix(22050);
+  int peak = 0;
+  double previous_gain = 1;
+  long previous_at = -1;
+  for (long i = 0; i < 22050; ++i) {
+    const uint8_t byte = out[size_t(2 * i)];
+    ASSERT_NE(byte, 0) << i;
+    ASSERT_NE(byte, 255) << i;
+    EXPECT_EQ(out[size_t(2 * i + 1)], 128) << "nothing on the right";
+    const int v = byte - 128, sum = loud.sum(31, i);
+    peak = std::max(peak, std::abs(v));
+    // Never louder than the plain mix, never the other way up.
+    ASSERT_LE(std::abs(v), std::abs(sum)) << i;
+    ASSERT_GE(v * sum, 0) << i;
+    // Within a block the gain moves by at most its attack, about 1/22 a
+    // sample (a change at a block's start may be a step).
+    if (std::abs(sum) >= 200) {
+      const double gain = double(v) / sum;
+      if (i % block != 0 && previous_at == i - 1) {
+        EXPECT_LT(std::abs(gain - previous_gain), 0.05 + 1.0 / std::abs(sum)) << i;
+      }
+      previous_gain = gain;
+      previous_at = i;
+    }
+  }
+  EXPECT_GE(peak, 115) << "the loud mix still fills the output";
+
+  // Only a quiet wave left: within a second it plays as it would alone.
+  for (size_t k = 1; k < voices.size(); ++k) mixer_stop(voices[k]);
+  mixer_set_volume(voices[0], 16384);  // level 15 on the left
+  mix(22050);
+  const std::vector<int> alone = mix_left(1024);
+  const Sines quiet({37}, 100);
+  for (long i = 0; i < 1024; ++i) ASSERT_EQ(alone[size_t(i)], quiet.sum(15, 2 * 22050 + i)) << i;
 }
 
 TEST_F(MixerTest, VoicesBudgetKeepsTheLoudest) {

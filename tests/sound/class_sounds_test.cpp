@@ -2,8 +2,11 @@
 // its file and table, and the classes sound different.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -93,6 +96,90 @@ TEST_F(ClassSounds, ClassesSoundDifferent) {
   // The loads differ: the 50 reaches full load at a torque the 450 does not.
   EXPECT_FLOAT_EQ(engine_load(params["50"], 1.5), 1);
   EXPECT_LT(engine_load(params["450f"], 1.5), 0.6f);
+}
+
+// An engine held at rpm and load, after its pipe has filled.
+std::vector<float> held(const EngineParams& p, double rpm, double load) {
+  EngineSynth s;
+  synth_reset(s, p);
+  synthesise(s, p, rpm, load, kSynthRate / 2);
+  const uint32_t from = s.write_position;
+  synthesise(s, p, rpm, load, kSynthRate);
+  std::vector<float> out;
+  for (int k = 0; k < kSynthRate; ++k) out.push_back(s.ring[(from + k) % kSoundRingSize]);
+  return out;
+}
+
+// An idling engine makes no torque; one pulling hard makes more than the
+// class's high torque. Idle is the quieter by far, at any rpm of the pull.
+TEST_F(ClassSounds, IdleIsClearlyQuieterThanFullLoad) {
+  for (const char* c : kClasses) {
+    EngineSound s;
+    loadEngineSound(s, c, "");
+    const EngineParams& p = s.params;
+    const double idle = rms(held(p, 1500, engine_load(p, 0)));
+    std::ostringstream table;
+    table << c << ": idle " << idle;
+    double quietest_pull = 1e9;
+    for (double rpm : {3000.0, 6000.0, 9000.0, 12000.0}) {
+      const double pull = rms(held(p, rpm, 1));
+      table << ", " << rpm << " rpm " << pull;
+      quietest_pull = std::min(quietest_pull, pull);
+    }
+    EXPECT_GT(idle, 0.02) << table.str();
+    EXPECT_LT(idle, 0.6 * quietest_pull) << table.str();
+  }
+}
+
+// The loudness of each firing of an engine held at rpm and load: the
+// samples from one firing event to the next.
+std::vector<double> firing_levels(const EngineParams& p, double rpm, double load) {
+  EngineSynth s;
+  synth_reset(s, p);
+  synthesise(s, p, rpm, load, kSynthRate / 2);
+  std::vector<double> levels;
+  double sum = 0;
+  int n = 0;
+  uint64_t event = s.events;
+  for (int k = 0; k < kSynthRate; ++k) {
+    const uint32_t w = s.write_position;
+    synthesise(s, p, rpm, load, 1);
+    sum += double(s.ring[w]) * s.ring[w];
+    ++n;
+    if (s.events == event) continue;
+    levels.push_back(std::sqrt(sum / n));
+    event = s.events;
+    sum = 0;
+    n = 0;
+  }
+  // The first began before the measurement.
+  if (!levels.empty()) levels.erase(levels.begin());
+  return levels;
+}
+
+// How much the firings differ in loudness: their spread over their mean.
+double unevenness(const std::vector<double>& levels) {
+  double mean = 0, square = 0;
+  for (double l : levels) mean += l / double(levels.size());
+  for (double l : levels) square += (l - mean) * (l - mean) / double(levels.size());
+  return mean > 0 ? std::sqrt(square) / mean : 0;
+}
+
+// On a closed throttle above idle (engine braking) the engine burbles: weak
+// firings, misfires and pops in an uneven order, where the pull fires
+// evenly.
+TEST_F(ClassSounds, OverrunFiresUnevenlyWhereThePullIsEven) {
+  for (const char* c : kClasses) {
+    EngineSound s;
+    loadEngineSound(s, c, "");
+    for (double rpm : {4000.0, 7000.0}) {
+      const std::vector<double> overrun = firing_levels(s.params, rpm, 0), pull = firing_levels(s.params, rpm, 1);
+      ASSERT_GT(overrun.size(), 20u) << c;
+      const double uneven = unevenness(overrun), even = unevenness(pull);
+        EXPECT_GT(uneven, 0.35) << c << " at " << rpm << " rpm";
+      EXPECT_LT(even, 0.2) << c << " at " << rpm << " rpm";
+    }
+  }
 }
 
 }  // namespace

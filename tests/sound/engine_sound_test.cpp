@@ -174,16 +174,43 @@ TEST(EngineWriter, SamplesToWrite) {
 }
 
 TEST_F(EngineVoice, ReloadKeepsTheVoiceAndStartsTheNoteAfresh) {
+  sound.slot = 7;
   loadEngineSound(sound, "450f", "");
   AudioVoice* voice = sound.voice;
+  const SynthVariation start = synth_variation(7);
+  EXPECT_EQ(sound.synth.events, start.first_event);
+  EXPECT_EQ(sound.synth.phase, start.phase);
   input.rpm = 7000;
   run(0.3);
-  EXPECT_NE(sound.synth.events, 0u);
+  EXPECT_GT(sound.synth.events, start.first_event);
   loadEngineSound(sound, "125", "");
   EXPECT_EQ(sound.voice, voice);
-  EXPECT_EQ(sound.synth.events, 0u);
+  EXPECT_EQ(sound.synth.events, start.first_event);
+  EXPECT_EQ(sound.synth.phase, start.phase);
   EXPECT_EQ(sound.synth.write_position, 11025u);
   EXPECT_EQ(sound.params.firings_per_revolution, 1);
+}
+
+// Two bikes of one class at one rpm, in two slots: each slot's note is its
+// own (the same inputs, other samples), and a slot's note is the same every
+// time it starts.
+TEST_F(EngineVoice, EachSlotHasANoteOfItsOwn) {
+  input.rpm = 6000;
+  input.torque = 10;
+  place_bike(0, -10);
+  const auto note_of = [&](int slot) {
+    // A fresh driver each time: the voice starts playing from the start.
+    releaseEngineSound(sound);
+    tarn_stop_audio();
+    EXPECT_NE(tarn_start_recording_audio(kRate, kBlock), nullptr);
+    sound.slot = slot;
+    loadEngineSound(sound, "450f", "");
+    return last(run(0.5), 0, 0.3);
+  };
+  const std::vector<float> first = note_of(1), second = note_of(2);
+  EXPECT_GT(rms(first), 5);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(note_of(1), first);
 }
 
 TEST_F(EngineVoice, QuietWithVolumeZero) {

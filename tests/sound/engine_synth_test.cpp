@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <ostream>
@@ -114,6 +115,76 @@ std::string period_case_name(const ::testing::TestParamInfo<PeriodCase>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, FiringPeriod, ::testing::ValuesIn(kPeriods), period_case_name);
+
+// How alike two notes are, from 1 (the same samples) down.
+double correlation(const std::vector<float>& a, const std::vector<float>& b) {
+  double ab = 0, aa = 0, bb = 0;
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    ab += double(a[i]) * b[i];
+    aa += double(a[i]) * a[i];
+    bb += double(b[i]) * b[i];
+  }
+  return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
+}
+
+// Engines of one class held at one rpm and load, one per slot: without a
+// variation of their own they would make the same samples and sum in
+// lockstep. Each slot's note is its own, and the same every time.
+TEST(SlotVariation, EnginesOfOneClassAtOneRpmDifferBySlot) {
+  for (const char* bike_class : {"450f", "125"}) {
+    SCOPED_TRACE(bike_class);
+    const EngineParams p = engine_class_defaults(bike_class);
+    const auto note = [&](int slot) {
+      EngineSynth s;
+      synth_reset(s, p, synth_variation(slot));
+      return tail(render(s, p, 6000, 1, 1.0), 0.5);
+    };
+    std::vector<std::vector<float>> notes;
+    for (int slot = 0; slot < 8; ++slot) notes.push_back(note(slot));
+    double total = 0;
+    int pairs = 0;
+    for (size_t a = 0; a < notes.size(); ++a) {
+      for (size_t b = a + 1; b < notes.size(); ++b) {
+        ASSERT_NE(notes[a], notes[b]) << "slots " << a << " and " << b;
+        const double r = correlation(notes[a], notes[b]);
+        EXPECT_LT(r, 0.9) << "slots " << a << " and " << b;
+        total += r;
+        ++pairs;
+      }
+    }
+    EXPECT_LT(total / pairs, 0.5) << "on average the notes go their own ways";
+    EXPECT_EQ(note(5), notes[5]) << "a slot's note is fixed";
+  }
+}
+
+// The variation is small: each firing comes at most a little over 1% early
+// or late, and over a turn of the pattern the engine fires as often as the
+// rpm says.
+TEST(SlotVariation, SmallAndKeepsTheFiringRate) {
+  const EngineParams p = engine_class_defaults("450f");
+  EngineSynth plain;
+  synth_reset(plain, p);
+  synthesise(plain, p, 9000, 1, kSynthRate);
+  std::vector<SynthVariation> seen;
+  for (int slot = 0; slot < 160; ++slot) {
+    const SynthVariation v = synth_variation(slot);
+    EXPECT_GE(v.phase, 0);
+    EXPECT_LT(v.phase, kSynthPhaseOne);
+    double mean = 0, spread = 0;
+    for (float f : v.rpm_factor) {
+      EXPECT_NEAR(f, 1, 0.0125) << "slot " << slot;
+      mean += f / kVariedFirings;
+      spread = std::max(spread, std::abs(f - 1.0));
+    }
+    EXPECT_NEAR(mean, 1, 1e-6) << "slot " << slot;
+    EXPECT_GT(spread, 0.005) << "slot " << slot;
+    EngineSynth s;
+    synth_reset(s, p, v);
+    const uint64_t before = s.events;
+    synthesise(s, p, 9000, 1, kSynthRate);
+    EXPECT_NEAR(double(s.events - before), double(plain.events), 1.5) << "slot " << slot;
+  }
+}
 
 TEST(FiringFrequency, NeverBelowTheMinimumRpmNorFiveHertz) {
   struct Case {

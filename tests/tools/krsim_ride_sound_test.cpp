@@ -237,4 +237,45 @@ TEST(KrsimRaceSound, RecordsTheEnginesABlockAStep) {
   EXPECT_NE(bad.err.find("can't write"), std::string::npos) << bad.err;
 }
 
+std::string race_recording(int riders, long steps, const TempDir& dir, const std::string& name) {
+  const std::string audio = dir.file(name);
+  const CommandResult r = run_command("KR_HOME='" + std::string(KR_GAME_DIR) + "' '" + krsim_path() + "' race --riders " +
+                                          std::to_string(riders) + " --steps " + std::to_string(steps) +
+                                          " --record-audio '" + audio + "'",
+                                      dir.path);
+  EXPECT_EQ(r.status, 0) << r.err;
+  return slurp(audio);
+}
+
+// Forty riders at the gate, heard from the first at one end of it: the
+// field's engines sum to far more than a byte holds, most of them on the
+// right. The mix is turned down instead of clipped (a clipped sample is 0
+// or 255), and stays loud.
+TEST(KrsimRaceSound, FortyAtTheGateDoNotClip) {
+#if defined(__SANITIZE_ADDRESS__)
+  const long steps = 640;  // the first 5 s, where the gate is loudest
+#else
+  const long steps = 2560;  // 20 s: the gate, its drop and the first turns
+#endif
+  TempDir dir;
+  const std::string raw = race_recording(40, steps, dir, "forty.raw");
+  ASSERT_EQ(raw.size(), size_t(steps) * kBlock * 2);
+  const std::vector<uint8_t> bytes(raw.begin(), raw.end());
+  for (int channel = 0; channel < 2; ++channel) {
+    const std::vector<float> c = channel_of(bytes, channel);
+    const long clipped = std::count_if(c.begin(), c.end(), [](float v) { return v == -128 || v == 127; });
+    EXPECT_LE(clipped, 4) << (channel ? "right" : "left") << " channel, of " << c.size() << " samples";
+  }
+  EXPECT_GT(rms(channel_of(bytes, 1)), 20) << "the field is heard loud on the right";
+}
+
+// The same race, the same samples: every engine's note follows from the
+// race alone.
+TEST(KrsimRaceSound, TheSameRaceRecordsTheSameSamples) {
+  TempDir dir;
+  const std::string first = race_recording(40, 256, dir, "first.raw"), second = race_recording(40, 256, dir, "second.raw");
+  ASSERT_EQ(first.size(), size_t(256) * kBlock * 2);
+  EXPECT_TRUE(first == second);
+}
+
 }  // namespace
