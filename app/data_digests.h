@@ -3,6 +3,6 @@
 #pragma once
 
 // RIPEMD-160 of the first MiB of "zzzz.saf".
-inline constexpr char kDataSetDigest[] = "5e4b7cd9418084a928ace2e94e397aa2b4d29bf0";
+inline constexpr char kDataSetDigest[] = "23486ca78aea019345c400256a037feefbadf77b";
 // RIPEMD-160 of the seven shared bike collision shapes, in check order.
 inline constexpr char kFixedFileDigest[] = "9f36c732effae2b31b326687bc4083a83fa51440";

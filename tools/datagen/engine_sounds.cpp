@@ -122,7 +122,7 @@ Recording four_stroke(double rpm, int load) {
   thump.noise_decay = 9.0;
   Recording r;
   if (load) {
-    thump.level = 0.5 + 0.38 * up;
+    thump.level = 0.62 + 0.3 * up;
     thump.wobble = 0.25;
     r.firings = {thump, thump, thump};
     return r;
@@ -151,7 +151,7 @@ Recording two_stroke(double rpm, int load) {
   crack.noise_decay = 6.0;
   Recording r;
   if (load) {
-    crack.level = 0.45 + 0.37 * up;
+    crack.level = 0.6 + 0.32 * up;
     crack.wobble = 0.25;
     r.firings = {crack, crack, crack};
     return r;
