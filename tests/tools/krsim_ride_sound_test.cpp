@@ -130,6 +130,25 @@ double rpm_heard_over(const std::vector<Row>& rows, const Measured& m, long from
   return n > 0 ? sum / n : 0;
 }
 
+// How far the rpm heard moves over the samples a window starting at from
+// compares, as a share of it.
+double rpm_spread_over(const std::vector<Row>& rows, long from) {
+  double low = 1e30, high = 0;
+  for (double i = double(from); i <= double(from) + kWindow; i += kBlock / 4.0) {
+    const double rpm = rpm_at(rows, step_heard_at(i));
+    low = std::min(low, rpm);
+    high = std::max(high, rpm);
+  }
+  return high > 0 ? (high - low) / high : 1;
+}
+
+// Comparing periods to a percent needs an rpm that holds to about 2 % over
+// the window. Right after a shift the driveline winds up and the rpm swings
+// by up to 5 % for a few steps; the window after a shift starts at the
+// first block where it has settled, at most this many blocks on.
+constexpr double kShiftSteadyShare = 0.02;
+constexpr int kShiftSettleBlocks = 24;
+
 // A 450 four-stroke through the gears on the player's own setup, which
 // shifts by itself.
 TEST(KrsimRideSound, TheNoteFollowsTheRpmThroughTheGears) {
@@ -182,12 +201,16 @@ TEST(KrsimRideSound, TheNoteFollowsTheRpmThroughTheGears) {
     if (r.rows[k].gear <= r.rows[k - 1].gear) continue;
     ++upshifts;
     const long shift_heard = long(kLeadSamples) + (r.rows[k].step - 1) * kBlock;
-    const long before_from = shift_heard - kWindow - kBlock, after_from = shift_heard + kBlock;
+    const long before_from = shift_heard - kWindow - kBlock;
+    long after_from = shift_heard + kBlock;
+    for (int b = 0; b < kShiftSettleBlocks && rpm_spread_over(r.rows, after_from) > kShiftSteadyShare; ++b)
+      after_from += kBlock;
     const Measured before = period_from(left, before_from);
     const Measured after = period_from(left, after_from);
     const double rpm_before = rpm_heard_over(r.rows, before, before_from);
     const double rpm_after = rpm_heard_over(r.rows, after, after_from);
-    SCOPED_TRACE("upshift into gear " + std::to_string(r.rows[k].gear) + " at step " + std::to_string(r.rows[k].step));
+    SCOPED_TRACE("upshift into gear " + std::to_string(r.rows[k].gear) + " at step " + std::to_string(r.rows[k].step) +
+                 ", measured from " + std::to_string((after_from - shift_heard) / kBlock) + " blocks after it");
     ASSERT_LT(rpm_after, rpm_before) << "the rpm falls";
     EXPECT_GT(after.period, before.period) << "rpm " << rpm_before << " -> " << rpm_after;
     EXPECT_NEAR(after.period / before.period, rpm_before / rpm_after, 0.01);
