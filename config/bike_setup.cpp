@@ -249,6 +249,21 @@ AppearanceList build_appearance_list(const std::vector<std::string>& names, cons
   return list;
 }
 
+std::string appearance_name(const std::string& texture, const std::string& prefix) {
+  const std::string head = "@" + prefix, tail = ".png";
+  if (texture.size() <= head.size() + tail.size() || texture.compare(0, head.size(), head) != 0 ||
+      texture.compare(texture.size() - tail.size(), tail.size(), tail) != 0)
+    return "";
+  return texture.substr(head.size(), texture.size() - head.size() - tail.size());
+}
+
+std::string appearance_texture(const std::string& name, const std::string& prefix) {
+  if (name.empty() || name == "." || name == ".." || prefix.empty()) return "";
+  for (char c : name)
+    if (c == '/' || c == '\\' || c == '|' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return "";
+  return "@" + prefix + name + ".png";
+}
+
 void build_appearance_lists() {
   const std::vector<std::string>& names = data_file_names();
   const std::string prefixes[4] = {"rider_body-", "rider_head-", bike_graphics_prefix(chosen_text(item("bike"))),

@@ -38,6 +38,14 @@ struct AppearanceList {
 // The list of the textures among the data-file names that begin with the
 // prefix (".png" or ".png.scram", not normal or specular maps).
 AppearanceList build_appearance_list(const std::vector<std::string>& data_names, const std::string& prefix);
+// A look's choice name from its texture and its list's prefix: the text
+// between the prefix and ".png" ("@rider_body-alt1.png" with "rider_body-"
+// is "alt1"); empty for no texture or a texture of another prefix.
+std::string appearance_name(const std::string& texture, const std::string& prefix);
+// The texture a choice name stands for, "@" + prefix + name + ".png" (what
+// the list built from the data files gives it); empty for an empty name or
+// one that is not a plain part of a file name.
+std::string appearance_texture(const std::string& name, const std::string& prefix);
 // The four lists for the current choices, from the data files.
 void build_appearance_lists();
 // The list behind one of "rider_texture", "head_texture", "bike_texture",

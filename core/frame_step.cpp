@@ -3,7 +3,6 @@
 #include <time.h>
 
 #include <algorithm>
-#include <ctime>
 
 #include "bike/bike_step.h"
 #include "bike/contact_step.h"
@@ -19,7 +18,6 @@
 #include "core/time_trial.h"
 #include "race/false_start.h"
 #include "race/gate_crossing.h"
-#include "race/results_file.h"
 #include "track/track.h"
 
 namespace {
@@ -106,12 +104,6 @@ void hold_at_the_start(Session& s, SessionSlot& slot) {
   }
 }
 
-void write_final_results(const Session& s, const Track& track) {
-  std::vector<RiderLabel> labels;
-  for (const RaceRider& r : s.riders) labels.push_back({r.slot, s.slots[r.slot].number, s.slots[r.slot].model});
-  write_results(s.race, track.gates, s.riders, labels, {track.folder, static_cast<long>(std::time(nullptr))});
-}
-
 void step_bikes(Session& s, const Track& track, PartTimer& timer) {
   thread_local RobotView view;
   robot_view_read(s, view);
@@ -130,9 +122,13 @@ void step_bikes(Session& s, const Track& track, PartTimer& timer) {
     }
     timer.add(&FrameStepTimes::bikes);
     mark_crashes(slot);
+    if (slot.source == ReplayedSource) {
+      replay_rider_gates(s, track, i);
+      continue;
+    }
     const dReal* p = dBodyGetPosition(slot.bike->body[kBodyFrontWheel]);
     const double wheel[3] = {p[0], p[1], p[2]};
-    if (check_gates(s.race, track.gates, s.riders, i, wheel).results_final) write_final_results(s, track);
+    take_live_crossing(s, i, check_gates(s.race, track.gates, s.riders, i, wheel));
   }
   timer.add(&FrameStepTimes::gates);
 }
@@ -176,9 +172,9 @@ void frame_step() {
   PhysicsWorld& world = physics_world();
   if (!world.world) return;
 
-  // A forward skip races the replay on with no frame drawn and no engine
-  // fed in between, which keeps the sound quiet meanwhile.
-  for (int skip = handle_demo_seek(s); skip > 0 && !replay_over(s); --skip) race_step(s, track, world);
+  // A skip or rewind counts the replay's gates to its target with no bike
+  // posed, no frame drawn and no engine fed in between.
+  handle_demo_seek(s);
   race_step(s, track, world);
 }
 

@@ -8,6 +8,7 @@
 #include "bike/presence.h"
 #include "bike/roll.h"
 #include "core/session.h"
+#include "core/session_demo.h"
 #include "race/laps.h"
 #include "race/line_learning.h"
 #include "robot/course_path.h"
@@ -80,6 +81,9 @@ OtherBike frame_seen(const Bike& b) {
 void set_bike_down(Bike& b, RobotState& st, double x, double z, double heading) {
   const int crashes = b.crash.count;
   bike_place(b, current_track().terrain, x, z, heading);
+  // A carry, not a ride: a replay must not sweep the bike over the ground
+  // (and through gates) to get here.
+  note_bike_carried(b.slot);
   b.crash.count = crashes;
   st.riding.pulled_away_step = -1;  // set by the next step
   st.riding.throttle = 0;

@@ -39,6 +39,13 @@ enum SlotSource {
   RobotSource = 2,
 };
 
+// How a rider and his bike look: the textures of the riding gear, the
+// helmet, the bike graphics and the wheel graphics; empty for the default.
+struct SlotLooks {
+  std::string riding_gear, helmet, bike_graphics, wheel_graphics;
+  bool operator==(const SlotLooks&) const = default;
+};
+
 struct SessionSlot {
   int kind = EmptySlot;
   int source = ReplayedSource;  // a slot without a bike counts as replayed
@@ -47,6 +54,7 @@ struct SessionSlot {
   RobotState robot;
   std::string number, name;  // plate and rider
   std::string model;         // the bike model asked for (after the aliases)
+  SlotLooks looks;
   int roster_row = -1;       // the robot's row of the roster
   GridPlace grid;            // where it was placed
   int crash_count = 0;       // the bike's count when the crash mark was last set
@@ -86,6 +94,9 @@ struct Session {
   Mechanic mechanic;
   // The occupied slots, in slot order, for the race rules.
   std::vector<RaceRider> riders;
+  // A replay: the race record as the set-up left it, before the demo was
+  // first read; a rewind starts the replay's timing from it again.
+  RaceRecord replay_start;
 };
 
 Session& current_session();

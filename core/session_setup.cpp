@@ -91,6 +91,7 @@ void create_robot(Session& s, int slot_index, int row, const GridPlace& place) {
   slot.number = r.number;
   slot.name = "Roborider";
   slot.roster_row = row;
+  slot.looks = {r.rider_body, r.rider_head, r.bike, r.wheels};
   robot_state_reset(slot.robot, 0);
   set_personality(slot.robot, s.practice ? "tester" : r.personality);
   robot_start_reset(slot.robot);
@@ -107,6 +108,7 @@ void create_player(Session& s, int slot_index, const SetupValues& setup, const G
   false_start_place(slot.timing, frame);
   slot.number = setup.number;
   slot.name = setup.name;
+  slot.looks = {setup.rider_texture, setup.head_texture, setup.bike_texture, setup.wheel_texture};
   robot_state_reset(slot.robot, 0);
 }
 
@@ -256,6 +258,7 @@ bool session_setup(const SessionRequest& r) {
   if (s.time_trial) restart_time_trial();
   // A time trial records each lap from the lap line on.
   if (r.record_demo && !s.time_trial) start_session_recording(s, r.demo_backups, r.demo_file);
+  s.replay_start = s.race;
   record_and_read_demo(s);
   update_standings(s.race, track.gates, s.riders);
   if (!slot_has_bike(s.watched_slot) && !s.race.standings.empty()) s.watched_slot = s.race.standings[0].slot;

@@ -46,6 +46,7 @@ void start_ghosts(Session& s, int line) {
     ghost.source = ReplayedSource;
     ghost.number = riders[r].number;
     ghost.name = riders[r].name;
+    ghost.looks = looks_of(riders[r]);
     makeAbsent(*ghost.bike);
     set_demo_rider_slot(p, static_cast<int>(r), slot);
     reset_gates(ghost.timing, line);

@@ -6,6 +6,7 @@
 #include "bike/bike.h"
 #include "bike/presence.h"
 #include "bike/vec3.h"
+#include "demo/history_pose.h"
 #include "platform/units.h"
 #include "track/terrain.h"
 
@@ -118,6 +119,45 @@ void store_feet(Bike& b) {
 }
 
 }  // namespace
+
+void front_wheel_from_state(const BikeInfo& info, const StateRecord& s, double out[3]) {
+  dQuaternion q;
+  quaternion_of(s.frame_quaternion, q);
+  const double w = q[0], x = q[1], y = q[2], z = q[3];
+  // The frame's rotation, row by row.
+  const double f[3][3] = {{1 - 2 * (y * y + z * z), 2 * (x * y - w * z), 2 * (x * z + w * y)},
+                          {2 * (x * y + w * z), 1 - 2 * (x * x + z * z), 2 * (y * z - w * x)},
+                          {2 * (x * z - w * y), 2 * (y * z + w * x), 1 - 2 * (x * x + y * y)}};
+  const Vec3 frame_pos = info_point(info.frame_position), fork_upper = info_point(info.fork_upper_position),
+             fork_lower = info_point(info.fork_lower_position), wheel = info_point(info.front_wheel.position);
+  // The fork's legs, and the steering turn about them (upper less lower).
+  const Vec3 legs = fork_lower - fork_upper;
+  const double legs_length = length(legs);
+  const Vec3 along = legs_length > 0 ? legs * (1 / legs_length) : Vec3{0, -1, 0};
+  const Vec3 axis = -along;
+  const Vec3 v = wheel - fork_upper + along * s.fork_position;
+  const double c = std::cos(s.steering_angle), sn = std::sin(s.steering_angle);
+  const Vec3 steered = v * c + cross(axis, v) * sn + axis * (dot(axis, v) * (1 - c));
+  const Vec3 local = fork_upper - frame_pos + steered;
+  for (int k = 0; k < 3; ++k)
+    out[k] = s.frame_position[k] + f[k][0] * local.x + f[k][1] * local.y + f[k][2] * local.z;
+}
+
+bool history_front_wheel(const HistoryRing& ring, int step, const StateScale& scale, const BikeInfo& info,
+                         double out[3]) {
+  const HistoryEntry *older, *newer;
+  if (!history_entries(ring, step, &older, &newer)) return false;
+  StateRecord s;
+  decode_state_frame(older->state.data(), scale, &s);
+  if (older->step < step && older->step < newer->step) {
+    const StateRecord a = s;
+    StateRecord b;
+    decode_state_frame(newer->state.data(), scale, &b);
+    blend_frames(a, b, history_fraction(*older, *newer, step), &s);
+  }
+  front_wheel_from_state(info, s, out);
+  return true;
+}
 
 StateScale bike_state_scale(const Bike& b, double extent, double lowest_height) {
   StateScale s;

@@ -6,6 +6,8 @@
 #include "demo/state_record.h"
 
 struct Bike;
+struct BikeInfo;
+struct HistoryRing;
 struct Terrain;
 
 // The scale of a bike's records: the terrain's extent and its lowest height
@@ -19,6 +21,19 @@ StateRecord bike_state(const Bike& bike);
 // Sets the bodies, joints, crash state, gear, throttle and engine speed
 // from a record (version 4 places the rider by its slide byte).
 void pose_bike(Bike& bike, const StateRecord& state, int version);
+
+// Where a bike of this catalogue row posed from the record would have the
+// centre of its front wheel, worked out from the record alone (no body is
+// touched): the frame's place and turn, the fork turned by the steering
+// and slid by its travel. The rear tyre's lift out of the ground that
+// posing may add moves it only up or down.
+void front_wheel_from_state(const BikeInfo& info, const StateRecord& state, double out[3]);
+
+// The same for a ring-driven bike at a step: the front wheel of the state
+// interpolate_history gives for it, from the fields that place the wheel
+// alone. False when the ring is empty.
+bool history_front_wheel(const HistoryRing& ring, int step, const StateScale& scale, const BikeInfo& info,
+                         double out[3]);
 
 // Every step for a ring-driven bike: the current (interpolated) record and
 // the older and newer records around it, n steps apart. An absent bike is

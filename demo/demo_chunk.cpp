@@ -44,3 +44,21 @@ StateEntry decode_state_entry(const uint8_t* b) {
   std::memcpy(e.state.data(), b + 5, kStateRecordSize);
   return e;
 }
+
+void append_race_event(std::vector<uint8_t>& payload, const RaceEvent& e) {
+  size_t at = payload.size();
+  payload.resize(at + kRaceEntrySize);
+  payload[at] = e.kind;
+  payload[at + 1] = e.rider;
+  write_u32_le(payload.data() + at + 2, static_cast<uint32_t>(e.step));
+  write_u32_le(payload.data() + at + 6, e.value);
+}
+
+RaceEvent decode_race_event(const uint8_t* b) {
+  RaceEvent e;
+  e.kind = b[0];
+  e.rider = b[1];
+  e.step = static_cast<int32_t>(read_u32_le(b + 2));
+  e.value = read_u32_le(b + 6);
+  return e;
+}

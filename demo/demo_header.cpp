@@ -1,5 +1,6 @@
 #include "demo/demo_header.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -24,12 +25,12 @@ bool read_header_line(DataFile* f, std::string* line) {
   return true;
 }
 
-// "KR" and up to five integers; returns how many were read.
-int parse_first_line(const std::string& line, long long v[5]) {
+// "KR" and up to six integers; returns how many were read.
+int parse_first_line(const std::string& line, long long v[6]) {
   if (line.compare(0, 2, "KR") != 0) return 0;
   const char* p = line.c_str() + 2;
   int n = 0;
-  while (n < 5) {
+  while (n < 6) {
     char* end;
     errno = 0;
     long long x = std::strtoll(p, &end, 10);
@@ -58,8 +59,8 @@ bool is_safe_track_folder(const std::string& folder) {
 
 std::string format_demo_header(const DemoHeader& h) {
   char first[96];
-  std::snprintf(first, sizeof first, "KR%02d %d %d %d %d\n", kDemoVersion, static_cast<int>(h.riders.size()),
-                h.time_limit_steps, h.extra_laps, h.start_step);
+  std::snprintf(first, sizeof first, "KR%02d %d %d %d %d%s\n", kDemoVersion, static_cast<int>(h.riders.size()),
+                h.time_limit_steps, h.extra_laps, h.start_step, h.race_events ? " 1" : "");
   std::string text = first;
   text += clean_description_text(h.track) + "\n";
   for (const RiderDescription& d : h.riders) text += format_rider_description(d) + "\n\n";
@@ -69,7 +70,7 @@ std::string format_demo_header(const DemoHeader& h) {
 bool read_demo_header(DataFile* f, int free_slots, DemoHeader* h, std::string* error) {
   *h = DemoHeader{};
   std::string line;
-  long long v[5];
+  long long v[6];
   int n = read_header_line(f, &line) ? parse_first_line(line, v) : 0;
   if (n < 3) {
     *error = "it is not a demo file";
@@ -91,9 +92,11 @@ bool read_demo_header(DataFile* f, int free_slots, DemoHeader* h, std::string* e
   }
   h->version = static_cast<int>(v[0]);
   // A negative race length or start would make no race; count it as none.
-  h->time_limit_steps = v[2] > 0 ? static_cast<int>(v[2]) : 0;
-  h->extra_laps = n > 3 && v[3] > 0 ? static_cast<int>(v[3]) : 0;
-  h->start_step = n > 4 ? (v[4] > 0 ? static_cast<int>(v[4]) : 0) : kDefaultDemoStartStep;
+  // Huge ones are bounded: the race clock adds the start and the limit.
+  h->time_limit_steps = static_cast<int>(std::clamp<long long>(v[2], 0, kMaxDemoRaceSteps));
+  h->extra_laps = n > 3 ? static_cast<int>(std::clamp<long long>(v[3], 0, kMaxDemoLaps)) : 0;
+  h->start_step = n > 4 ? static_cast<int>(std::clamp<long long>(v[4], 0, kMaxDemoRaceSteps)) : kDefaultDemoStartStep;
+  h->race_events = n > 5 && v[5] == 1;
   if (!read_header_line(f, &h->track)) {
     *error = "its header is cut short";
     return false;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/log.h"
@@ -9,9 +11,22 @@
 
 namespace {
 
+// What the player finds wrong with the file: shown on the message line,
+// logged, and kept for whoever plays the demo without a view.
+void notice(DemoPlayer& p, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void notice(DemoPlayer& p, const char* format, ...) {
+  char text[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  show_message("%s\n", text);
+  if (p.notices.size() < kMaxNotices) p.notices.push_back(text);
+}
+
 // Stops reading: the file is played as far as it is sound.
 void refuse(DemoPlayer& p, const char* why) {
-  show_message("Demo %s: %s; played up to there\n", p.file_name.c_str(), why);
+  notice(p, "Demo %s: %s; played up to there", p.file_name.c_str(), why);
   p.ended = true;
 }
 
@@ -41,6 +56,11 @@ bool peek_head(DemoPlayer& p) {
   if (h.step < 0 || h.step > kMaxDemoStep || (p.previous_step != INT_MIN && h.step < p.previous_step) ||
       !fits_step(h.step + p.step_offset)) {
     refuse(p, "a chunk's step is far outside the recording");
+    return false;
+  }
+  // Nor do they leap ahead: a replay would wait for it for hours.
+  if (p.previous_step != INT_MIN && static_cast<long long>(h.step) - p.previous_step > kMaxChunkGap) {
+    refuse(p, "a chunk's step is further ahead than the recording could have reached");
     return false;
   }
   p.head = h;
@@ -78,7 +98,7 @@ void take_states(DemoPlayer& p, HistoryRings& rings, int& current_step) {
     StateEntry e = decode_state_entry(p.payload.data() + i * kStateEntrySize);
     if (e.rider >= p.rider_slots.size()) {
       if (!p.warned_rider)
-        show_message("Demo %s: states for rider %d of %d skipped\n", p.file_name.c_str(), e.rider + 1,
+        notice(p, "Demo %s: states for rider %d of %d skipped", p.file_name.c_str(), e.rider + 1,
                      demo_rider_count(p));
       p.warned_rider = true;
       continue;
@@ -86,6 +106,37 @@ void take_states(DemoPlayer& p, HistoryRings& rings, int& current_step) {
     int slot = p.rider_slots[e.rider];
     long long at = e.step + p.step_offset;
     if (slot != kNoSlot && fits_step(at)) add_state_to_history(rings, slot, e.state, static_cast<int>(at));
+  }
+}
+
+// A race chunk's events: jumps mark the rings now, the rest wait in the
+// queue for the replay's clock. The chunk is refused when any step is far
+// from the chunk's own; unknown kinds are skipped.
+void take_race_events(DemoPlayer& p, HistoryRings& rings) {
+  const ChunkHead& h = p.head;
+  if (h.length % kRaceEntrySize != 0) {
+    tarn_log("Demo %s: skipped a race chunk of %u bytes\n", p.file_name.c_str(), h.length);
+    return;
+  }
+  const size_t count = h.length / kRaceEntrySize;
+  for (size_t i = 0; i < count; ++i) {
+    const RaceEvent e = decode_race_event(p.payload.data() + i * kRaceEntrySize);
+    if (std::llabs(static_cast<long long>(e.step) - h.step) > kStepWindow) {
+      refuse(p, "a race event's step is far from its chunk's");
+      return;
+    }
+  }
+  for (size_t i = 0; i < count; ++i) {
+    RaceEvent e = decode_race_event(p.payload.data() + i * kRaceEntrySize);
+    const long long at = e.step + p.step_offset;
+    if (e.rider >= p.rider_slots.size() || !fits_step(at)) continue;
+    e.step = static_cast<int32_t>(at);
+    if (e.kind == kJumpEvent) {
+      const int slot = p.rider_slots[e.rider];
+      if (slot != kNoSlot) mark_history_jump(rings, slot, e.step);
+    } else if (p.race_events && (e.kind == kGateEvent || e.kind == kResultsEvent)) {
+      p.events.push_back(e);
+    }
   }
 }
 
@@ -113,6 +164,9 @@ void read_chunks(DemoPlayer& p, HistoryRings& rings, int& current_step) {
       if (p.ended) return;
     } else if (p.head.type == kTextChunk) {
       take_text(p);
+    } else if (p.head.type == kRaceChunk) {
+      take_race_events(p, rings);
+      if (p.ended) return;
     }
     p.position += kChunkHeadSize + static_cast<long>(p.head.length);
     p.last_length = p.head.length;
@@ -224,6 +278,28 @@ bool open_demo(DemoPlayer& p, const char* path, int free_slots, bool time_trial)
   p.file_name = path;
   p.time_trial = time_trial;
   p.rider_slots.assign(p.header.riders.size(), kNoSlot);
+  // A ghost races a lap of its own: its gates are counted where it rides.
+  p.race_events = p.header.race_events && !time_trial;
+  return true;
+}
+
+bool restart_demo(DemoPlayer& p, HistoryRings& rings) {
+  if (!demo_playing(p)) return false;
+  if (!seek_data_file(p.file.get(), p.header_end)) {
+    notice(p, "Can't seek in demo %s", p.file_name.c_str());
+    return false;
+  }
+  p.position = p.header_end;
+  p.last_length = 0;
+  p.previous_step = INT_MIN;
+  p.have_head = false;
+  p.first_states_read = false;
+  p.first_step = 0;
+  p.step_offset = 0;
+  p.demo_step = 0;
+  p.ended = false;
+  p.events.clear();
+  clear_all_history(rings);
   return true;
 }
 
@@ -255,11 +331,11 @@ bool seek_demo_to_step(DemoPlayer& p, HistoryRings& rings, int target, int& curr
   if (p.header.version == 6) {
     // A stream that cannot seek (a compressed one) stays where it is.
     if (!seek_data_file(p.file.get(), p.position + (p.have_head ? kChunkHeadSize : 0))) {
-      show_message("Can't seek in demo %s\n", p.file_name.c_str());
+      notice(p, "Can't seek in demo %s", p.file_name.c_str());
       return false;
     }
     if (!walk_back(p, file_target - kReadAheadSteps)) {
-      show_message("Demo %s: the chunks do not lead back to the header; searching from the start\n",
+      notice(p, "Demo %s: the chunks do not lead back to the header; searching from the start",
                    p.file_name.c_str());
       p.position = p.header_end;
       p.last_length = 0;
@@ -273,14 +349,17 @@ bool seek_demo_to_step(DemoPlayer& p, HistoryRings& rings, int target, int& curr
     long long set_size = static_cast<long long>(demo_rider_count(p)) * state_record_size(p.header.version);
     long long at = p.header_end + set * set_size;
     if (set > INT_MAX || at > LONG_MAX / 2 || !seek_data_file(p.file.get(), static_cast<long>(at))) {
-      show_message("Can't seek in demo %s\n", p.file_name.c_str());
+      notice(p, "Can't seek in demo %s", p.file_name.c_str());
       return false;
     }
     p.demo_step = static_cast<int>(set);
   }
   p.ended = false;
+  // Events read again on the way are ones the caller has already counted.
+  p.events.clear();
   clear_all_history(rings);
   current_step = target;
   read_demo_ahead(p, rings, current_step);
+  while (!p.events.empty() && p.events.front().step < target) p.events.pop_front();
   return true;
 }

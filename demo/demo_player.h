@@ -5,6 +5,7 @@
 #pragma once
 #include <climits>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,10 @@ constexpr int kStepWindow = 128 * kStepsPerSecond;
 // No step read from a demo lies beyond this (194 days of racing), so the
 // race clock never nears overflow.
 constexpr int kMaxDemoStep = INT_MAX / 2;
+// A recording writes a chunk every 16 steps while anyone is recorded; a
+// chunk further ahead of the one before it than this (5 minutes) is damage,
+// not a pause, and ends the demo there.
+constexpr int kMaxChunkGap = 5 * 60 * kStepsPerSecond;
 
 struct DemoPlayer {
   DataFilePtr file;
@@ -50,7 +55,17 @@ struct DemoPlayer {
   bool ended = false;
   bool warned_rider = false;
   std::vector<uint8_t> payload;
+  // The race events the replay takes its timing from (the header promises
+  // them, and this is not a time trial's ghost): gate crossings and the
+  // results, in the order the live race had them, their steps shifted like
+  // the states'. Jumps are not kept here: they mark the rings at once.
+  bool race_events = false;
+  std::deque<RaceEvent> events;
+  // What was found wrong with the file, oldest first (also shown as
+  // messages): cut or refused chunks, seeks that could not be made.
+  std::vector<std::string> notices;
 };
+constexpr size_t kMaxNotices = 64;
 
 // Reads the header. free_slots: how many riders the session can take.
 // False with a message when the file cannot be opened or its header is
@@ -73,10 +88,16 @@ bool set_demo_rider_slot(DemoPlayer& p, int rider, int slot);
 // the demo onto current_step.
 void read_demo_ahead(DemoPlayer& p, HistoryRings& rings, int& current_step);
 
+// Back to the start, as just opened: the rings emptied, nothing read yet.
+// False, with a message, when the file cannot be repositioned.
+bool restart_demo(DemoPlayer& p, HistoryRings& rings);
+
 // max(current + seconds x 128 - 1, 0), the step a seek goes to.
 int demo_seek_target(int current_step, double seconds);
 // Jumps to `target` (a race step): stands at the last chunk at least 64
 // steps before it (the first chunk when there is none), empties every
-// ring, sets current_step to target and reads ahead. False, with a
-// message, when the file cannot be repositioned; nothing changes then.
+// ring, sets current_step to target and reads ahead. Race events before
+// the target are not queued again (the caller counted them, or chose to
+// jump over them). False, with a message, when the file cannot be
+// repositioned; nothing changes then.
 bool seek_demo_to_step(DemoPlayer& p, HistoryRings& rings, int target, int& current_step);

@@ -62,6 +62,7 @@ bool start_demo_recording(DemoRecorder& r, RecordingStart start) {
   h.time_limit_steps = start.time_limit_steps;
   h.extra_laps = start.extra_laps;
   h.start_step = start.start_step;
+  h.race_events = start.race_events;
   for (const RecordedRider& rider : start.riders) h.riders.push_back(rider.description);
   std::string text = format_demo_header(h);
   if (write_block(f.get(), text.data(), text.size()) != text.size() || flush_data_file(f.get()) != 0) {
@@ -72,14 +73,48 @@ bool start_demo_recording(DemoRecorder& r, RecordingStart start) {
   r.file_name = name;
   r.last_length = 0;
   r.riders = std::move(start.riders);
+  r.race_events = start.race_events;
+  r.pending_events.clear();
+  r.jumped.assign(r.riders.size(), 0);
   return true;
+}
+
+namespace {
+int rider_of_slot(const DemoRecorder& r, int slot) {
+  for (size_t i = 0; i < r.riders.size(); ++i)
+    if (r.riders[i].slot == slot) return static_cast<int>(i);
+  return -1;
+}
+}  // namespace
+
+void record_demo_event(DemoRecorder& r, int slot, RaceEventKind kind, int step, uint32_t value) {
+  if (!demo_recording(r) || !r.race_events) return;
+  const int rider = rider_of_slot(r, slot);
+  if (rider < 0) return;
+  append_race_event(r.pending_events, {kind, static_cast<uint8_t>(rider), step, value});
+}
+
+void note_demo_jump(DemoRecorder& r, int slot) {
+  if (!demo_recording(r)) return;
+  const int rider = rider_of_slot(r, slot);
+  if (rider >= 0 && static_cast<size_t>(rider) < r.jumped.size()) r.jumped[rider] = 1;
 }
 
 void record_demo_step(DemoRecorder& r, HistoryRings& rings, int step, bool final) {
   if (!demo_recording(r)) return;
-  if (step % kStateInterval == 0 || final) {
-    for (const RecordedRider& rider : r.riders)
-      if (rider.current_state) add_state_to_history(rings, rider.slot, rider.current_state(), step);
+  const bool sample = step % kStateInterval == 0 || final;
+  for (size_t i = 0; i < r.riders.size(); ++i) {
+    const RecordedRider& rider = r.riders[i];
+    const bool jumped = i < r.jumped.size() && r.jumped[i];
+    if (!rider.current_state || !(sample || jumped)) continue;
+    add_state_to_history(rings, rider.slot, rider.current_state(), step);
+    if (jumped) {
+      r.jumped[i] = 0;
+      // The state at the new place is the first one after the carry; the
+      // mark goes out with the race events, which a reader takes after the
+      // states of the same chunk.
+      append_race_event(r.pending_events, {kJumpEvent, static_cast<uint8_t>(i), step, 0});
+    }
   }
   if (step % kChunkInterval != 0 && !final) return;
   std::vector<uint8_t> payload;
@@ -90,7 +125,12 @@ void record_demo_step(DemoRecorder& r, HistoryRings& rings, int step, bool final
         append_state_entry(payload, {static_cast<uint8_t>(i), e->step, e->state});
     ring.pending = 0;
   }
-  if (!payload.empty()) write_chunk(r, step, kStatesChunk, payload);
+  if (!payload.empty() && !write_chunk(r, step, kStatesChunk, payload)) return;
+  if (!r.pending_events.empty()) {
+    std::vector<uint8_t> events;
+    events.swap(r.pending_events);
+    write_chunk(r, step, kRaceChunk, events);
+  }
 }
 
 bool record_demo_text(DemoRecorder& r, int step, std::string_view text) {
@@ -112,6 +152,8 @@ bool name_demo(DemoRecorder& r, const std::string& name) {
 void finish_demo_recording(DemoRecorder& r) {
   r.file.reset();
   r.riders.clear();
+  r.pending_events.clear();
+  r.jumped.clear();
   if (r.rename_to.empty()) return;
   if (!rename_data_file(kDefaultDemo, r.rename_to.c_str()))
     show_message("Can't rename %s to %s\n", kDefaultDemo, r.rename_to.c_str());

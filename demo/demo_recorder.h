@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "demo/demo_chunk.h"
 #include "demo/demo_header.h"
 #include "demo/history_ring.h"
 #include "files/file_stream.h"
@@ -38,6 +39,9 @@ struct RecordingStart {
   // no backups are kept then.
   std::string file_name;
   std::vector<RecordedRider> riders;  // any order; recorded in slot order
+  // The race's gate crossings and the rest of its race events are recorded
+  // too (record_demo_event), and the header says so.
+  bool race_events = false;
 };
 
 struct DemoRecorder {
@@ -46,6 +50,9 @@ struct DemoRecorder {
   uint32_t last_length = 0;          // the previous chunk's payload length
   std::vector<RecordedRider> riders;  // slot order: the index is the rider index
   std::string rename_to;              // set by `namedemo`, applied at the finish
+  bool race_events = false;           // the header promised race chunks
+  std::vector<uint8_t> pending_events;  // the next race chunk's payload
+  std::vector<uint8_t> jumped;          // per rider: carried since the last step
 };
 
 // Opens the file and writes the header; a recording still open is finished
@@ -59,6 +66,14 @@ bool demo_recording(const DemoRecorder& r);
 // (or when final) their pending entries go out as one chunk. A chunk that
 // cannot be written stops the recording with a message.
 void record_demo_step(DemoRecorder& r, HistoryRings& rings, int step, bool final);
+// A race event of the rider in `slot` (ignored for a slot that is not
+// recorded, or when the recording keeps no race events): it goes out in
+// the next chunk written, after the states.
+void record_demo_event(DemoRecorder& r, int slot, RaceEventKind kind, int step, uint32_t value = 0);
+// The rider in `slot` was carried to a new place during this step: the
+// next record_demo_step takes its state at once, whatever the step, and
+// marks it as a jump, so that no replay blends across the carry.
+void note_demo_jump(DemoRecorder& r, int slot);
 // A text chunk (chat), cut to 1023 characters.
 bool record_demo_text(DemoRecorder& r, int step, std::string_view text);
 

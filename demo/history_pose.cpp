@@ -37,18 +37,21 @@ double blend_angle(double a, double b, double f) {
 
 }  // namespace
 
+void blend_frames(const StateRecord& a, const StateRecord& b, double f, StateRecord* s) {
+  const double c = std::clamp(f, 0.0, 1.0);
+  for (int i = 0; i < 3; ++i) s->frame_position[i] = lerp(a.frame_position[i], b.frame_position[i], f);
+  nlerp(a.frame_quaternion, b.frame_quaternion, c, s->frame_quaternion);
+  s->steering_angle = lerp(a.steering_angle, b.steering_angle, c);
+  s->fork_position = lerp(a.fork_position, b.fork_position, c);
+}
+
 StateRecord blend_states(const StateRecord& a, const StateRecord& b, double f) {
   double c = std::clamp(f, 0.0, 1.0);
   StateRecord s = c < 1 ? a : b;
-  for (int i = 0; i < 3; ++i) {
-    s.frame_position[i] = lerp(a.frame_position[i], b.frame_position[i], f);
-    s.rider_offset[i] = lerp(a.rider_offset[i], b.rider_offset[i], f);
-  }
-  nlerp(a.frame_quaternion, b.frame_quaternion, c, s.frame_quaternion);
+  blend_frames(a, b, f, &s);
+  for (int i = 0; i < 3; ++i) s.rider_offset[i] = lerp(a.rider_offset[i], b.rider_offset[i], f);
   nlerp(a.rider_quaternion, b.rider_quaternion, c, s.rider_quaternion);
-  s.steering_angle = lerp(a.steering_angle, b.steering_angle, c);
   s.swingarm_angle = lerp(a.swingarm_angle, b.swingarm_angle, c);
-  s.fork_position = lerp(a.fork_position, b.fork_position, c);
   s.rider_slide = lerp(a.rider_slide, b.rider_slide, c);
   s.front_wheel_angle = blend_angle(a.front_wheel_angle, b.front_wheel_angle, c);
   s.rear_wheel_angle = blend_angle(a.rear_wheel_angle, b.rear_wheel_angle, c);
@@ -57,35 +60,63 @@ StateRecord blend_states(const StateRecord& a, const StateRecord& b, double f) {
   return s;
 }
 
-bool interpolate_history(const HistoryRing& ring, int step, const StateScale& scale, int version,
-                         HistoryPose* out) {
-  int count = history_count(ring);
-  if (count == 0) return false;
-  // Back index of the newest entry before the step.
-  int before = 0;
-  while (before < count && history_entry_back(ring, before)->step >= step) ++before;
+bool history_entries(const HistoryRing& ring, int step, HistoryEntry const** older_out,
+                     HistoryEntry const** newer_out) {
+  // One walk back from the newest entry: the newest before the step, and
+  // how many entries there are when none is.
+  int count = 0, before = -1;
+  while (const HistoryEntry* e = history_entry_back(ring, count)) {
+    if (e->step < step) {
+      before = count;
+      break;
+    }
+    ++count;
+  }
+  if (before < 0 && count == 0) return false;
   int older_i, newer_i;
-  if (before == count) {  // all at or after the step: the oldest two
+  if (before < 0) {  // all at or after the step: the oldest two
     older_i = count - 1;
     newer_i = std::max(count - 2, 0);
   } else if (before == 0) {  // all before it: the newest two
-    older_i = std::min(1, count - 1);
+    older_i = history_entry_back(ring, 1) ? 1 : 0;
     newer_i = 0;
   } else {
     older_i = before;
     newer_i = before - 1;
   }
-  const HistoryEntry& older = *history_entry_back(ring, older_i);
-  const HistoryEntry& newer = *history_entry_back(ring, newer_i);
-  out->older = older;
-  out->newer = newer;
-  out->distance = std::max(newer.step - older.step, 1);
-  StateRecord a = decode_state_record(older.state.data(), scale, version);
-  int64_t e = older.step, g = newer.step;
-  if (e < step && e < g) {
-    StateRecord b = decode_state_record(newer.state.data(), scale, version);
-    int64_t s = std::min<int64_t>(step, g + kExtrapolationLimit);
-    out->state = blend_states(a, b, static_cast<double>(s - e) / static_cast<double>(g - e));
+  const HistoryEntry* older = history_entry_back(ring, older_i);
+  const HistoryEntry* newer = history_entry_back(ring, newer_i);
+  // No blend crosses a jump: on either side of it the entry on that side
+  // stands alone.
+  if (older != newer && newer->jump) {
+    if (step < newer->step)
+      newer = older;
+    else
+      older = newer;
+  }
+  *older_out = older;
+  *newer_out = newer;
+  return true;
+}
+
+double history_fraction(const HistoryEntry& older, const HistoryEntry& newer, int step) {
+  const int64_t e = older.step, g = newer.step;
+  if (!(e < step && e < g)) return 0;
+  const int64_t s = std::min<int64_t>(step, g + kExtrapolationLimit);
+  return static_cast<double>(s - e) / static_cast<double>(g - e);
+}
+
+bool interpolate_history(const HistoryRing& ring, int step, const StateScale& scale, int version,
+                         HistoryPose* out) {
+  const HistoryEntry *older, *newer;
+  if (!history_entries(ring, step, &older, &newer)) return false;
+  out->older = *older;
+  out->newer = *newer;
+  out->distance = std::max(newer->step - older->step, 1);
+  StateRecord a = decode_state_record(older->state.data(), scale, version);
+  if (older->step < step && older->step < newer->step) {
+    StateRecord b = decode_state_record(newer->state.data(), scale, version);
+    out->state = blend_states(a, b, history_fraction(*older, *newer, step));
   } else {
     out->state = a;
   }

@@ -21,10 +21,22 @@ struct HistoryPose {
 // carried on at most 64 steps past the newer one; quaternions are
 // normalised linear blends along the shorter arc; the other values are
 // blended without going past either state; gear, dab and crash come from
-// the older state until the newer one is reached.
+// the older state until the newer one is reached. An entry marked as a
+// jump is never blended with the one before it: before its step the older
+// entry stands alone, from its step on the jump's own.
 bool interpolate_history(const HistoryRing& ring, int step, const StateScale& scale, int version,
                          HistoryPose* out);
+
+// The two entries interpolate_history blends for the step (the same one
+// twice when one stands alone); false when the ring is empty.
+bool history_entries(const HistoryRing& ring, int step, HistoryEntry const** older, HistoryEntry const** newer);
+// How far from the older entry to the newer the step lies, as the blend
+// takes it: 0 at or before the older one (or when they are one), above 1
+// past the newer one, at most 64 steps past it.
+double history_fraction(const HistoryEntry& older, const HistoryEntry& newer, int step);
 
 // The blend itself, at fraction f of the way from a to b (f > 1 carries
 // positions on; everything else stops at b).
 StateRecord blend_states(const StateRecord& a, const StateRecord& b, double f);
+// The same blend of the fields decode_state_frame reads, into *s.
+void blend_frames(const StateRecord& a, const StateRecord& b, double f, StateRecord* s);

@@ -39,9 +39,23 @@ bool add_state_to_history(HistoryRings& rings, int slot, const StateBytes& state
     r.newest = back_index(r, 1);
   }
   r.newest = (r.newest + 1) % kHistoryLength;
-  r.entries[r.newest] = {step, state};
+  r.entries[r.newest] = {step, state, false};
   if (r.pending < kHistoryLength) ++r.pending;
   return true;
+}
+
+bool mark_history_jump(HistoryRings& rings, int slot, int step) {
+  if (slot < 0 || slot >= kSlotCount) return false;
+  HistoryRing& r = rings.slots[slot];
+  for (int i = 0; i < kHistoryLength; ++i) {
+    HistoryEntry& e = r.entries[back_index(r, i)];
+    if (e.step == -1 || e.step < step) return false;
+    if (e.step == step) {
+      e.jump = true;
+      return true;
+    }
+  }
+  return false;
 }
 
 void clear_history(HistoryRing& r) {

@@ -12,6 +12,10 @@ constexpr int kHistoryLength = 128;
 struct HistoryEntry {
   int step = -1;  // -1: empty
   StateBytes state{};
+  // The bike was carried here (put back by the marshals, stood up): this
+  // state does not follow from the one before it, and no blend between the
+  // two may move the bike across the ground in between.
+  bool jump = false;
 };
 
 struct HistoryRing {
@@ -34,6 +38,10 @@ bool add_state_to_history(HistoryRings& rings, int slot, const StateBytes& state
 // the ring holds fewer entries.
 const HistoryEntry* history_entry_back(const HistoryRing& ring, int i);
 int history_count(const HistoryRing& ring);
+
+// Marks the slot's entry at `step` as a jump (above); false when the ring
+// holds no entry at that step.
+bool mark_history_jump(HistoryRings& rings, int slot, int step);
 
 void clear_history(HistoryRing& ring);
 void clear_all_history(HistoryRings& rings);

@@ -92,16 +92,20 @@ StateBytes encode_state_record(const StateRecord& s, const StateScale& sc, int v
   return b;
 }
 
+void decode_state_frame(const uint8_t* b, const StateScale& sc, StateRecord* s) {
+  const double S = sc.extent;
+  s->frame_position[0] = unquantise(get(b + 0, 3), 0, S, k24);
+  s->frame_position[1] = unquantise(get(b + 3, 3), sc.lowest_height, sc.lowest_height + S, k24);
+  s->frame_position[2] = unquantise(get(b + 6, 3), 0, S, k24);
+  get_quaternion(b + 9, s->frame_quaternion);
+  s->steering_angle = unquantise(b[17], -kPi / 4, kPi / 4, k8);
+  s->fork_position = unquantise(b[19], -sc.fork_travel, 0, k8);
+}
+
 StateRecord decode_state_record(const uint8_t* b, const StateScale& sc, int version) {
   StateRecord s;
-  const double S = sc.extent;
-  s.frame_position[0] = unquantise(get(b + 0, 3), 0, S, k24);
-  s.frame_position[1] = unquantise(get(b + 3, 3), sc.lowest_height, sc.lowest_height + S, k24);
-  s.frame_position[2] = unquantise(get(b + 6, 3), 0, S, k24);
-  get_quaternion(b + 9, s.frame_quaternion);
-  s.steering_angle = unquantise(b[17], -kPi / 4, kPi / 4, k8);
+  decode_state_frame(b, sc, &s);
   s.swingarm_angle = unquantise(b[18], -sc.swingarm_range, 0, k8);
-  s.fork_position = unquantise(b[19], -sc.fork_travel, 0, k8);
   s.build_check = b[19] & 1;
   if (version == 4) {
     s.rider_slide = unquantise(b[20], 0, 1, k8);

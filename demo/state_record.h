@@ -56,6 +56,11 @@ StateBytes encode_state_record(const StateRecord& state, const StateScale& scale
 // explain (a damaged record, an all-0x8000 one) is normalised, and one of
 // no length becomes the identity, so nothing downstream divides by zero.
 StateRecord decode_state_record(const uint8_t* bytes, const StateScale& scale, int version = 6);
+// Only the fields that place the frame and the front wheel (the frame's
+// position and quaternion, the steering angle and the fork position), as
+// decode_state_record gives them; the same in every version. The other
+// fields of *state are left as they are.
+void decode_state_frame(const uint8_t* bytes, const StateScale& scale, StateRecord* state);
 // The stored size of a record of this version.
 int state_record_size(int version);
 

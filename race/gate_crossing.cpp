@@ -36,6 +36,40 @@ void record_step(BikeTiming& t, int g, int step) {
 }
 }  // namespace
 
+namespace {
+// An accepted crossing of race gate g, candidate i (g less the gate that
+// was next): its step recorded, the gate count past it, the finish, the
+// line learning and the standings.
+GateCrossing accept(RaceRecord& race, const TimingGates& gates, RaceRiders riders, int slot, BikeTiming& t, int g,
+                    int i) {
+  GateCrossing result;
+  const LineLearning& learning = line_learning();
+  if (t.crash_mark) learning.spoil_segment(learning.context, slot, t);
+  record_step(t, g, race.race_step);
+  learning.crossed(learning.context, slot, t, g, t.gates_passed);
+  if (i != 0)
+    learning.clear_recordings(learning.context, slot);
+  else if (race_gate_reference(gates, g) < kMarkedGate)
+    learning.learn_at_gate(learning.context, slot, t, g);
+  t.gates_passed = g + 1;
+  result.gate = g;
+
+  if (is_lap_gate(gates, g)) {
+    const bool enough_laps = laps_completed(gates, t.gates_passed) >= race.total_laps;
+    const bool flag_fell =
+        !race.standings.empty() && race.standings[0].gates_passed > finish_gate(gates, race.total_laps);
+    if (enough_laps || flag_fell) {
+      t.finished = true;
+      result.finished = true;
+      learning.finished(learning.context, slot);
+    }
+  }
+  result.results_final = update_standings(race, gates, riders);
+  t.crash_mark = 0;
+  return result;
+}
+}  // namespace
+
 GateCrossing check_gates(RaceRecord& race, const TimingGates& gates, RaceRiders riders, int slot,
                          const double wheel[3]) {
   GateCrossing result;
@@ -58,32 +92,17 @@ GateCrossing check_gates(RaceRecord& race, const TimingGates& gates, RaceRiders 
       continue;
     }
     if (i < 0 && !gap) continue;
-
-    if (t.crash_mark) learning.spoil_segment(learning.context, slot, t);
-    record_step(t, g, race.race_step);
-    learning.crossed(learning.context, slot, t, g, t.gates_passed);
-    if (i != 0)
-      learning.clear_recordings(learning.context, slot);
-    else if (race_gate_reference(gates, g) < kMarkedGate)
-      learning.learn_at_gate(learning.context, slot, t, g);
-    t.gates_passed = g + 1;
-    result.gate = g;
-
-    if (is_lap_gate(gates, g)) {
-      const bool enough_laps = laps_completed(gates, t.gates_passed) >= race.total_laps;
-      const bool flag_fell =
-          !race.standings.empty() && race.standings[0].gates_passed > finish_gate(gates, race.total_laps);
-      if (enough_laps || flag_fell) {
-        t.finished = true;
-        result.finished = true;
-        learning.finished(learning.context, slot);
-      }
-    }
-    result.results_final = update_standings(race, gates, riders);
-    t.crash_mark = 0;
-    return result;
+    return accept(race, gates, riders, slot, t, g, i);
   }
   return result;
+}
+
+GateCrossing accept_gate(RaceRecord& race, const TimingGates& gates, RaceRiders riders, int slot, int g) {
+  const RaceRider* rider = find_rider(riders, slot);
+  if (!rider || !has_timing(gates) || g < 0 || g >= kMaxRaceGates) return {};
+  BikeTiming& t = *rider->timing;
+  if (t.finished) return {};
+  return accept(race, gates, riders, slot, t, g, g - t.gates_passed);
 }
 
 bool has_finished(const RaceRecord& race, const TimingGates& gates, RaceRiders riders, BikeTiming& t) {

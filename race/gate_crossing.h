@@ -24,6 +24,12 @@ struct GateCrossing {
 GateCrossing check_gates(RaceRecord& race, const TimingGates& gates, RaceRiders riders, int slot,
                          const double wheel[3]);
 
+// The crossing of race gate g by the bike of `slot` at the race's step, as
+// the crossing test accepts it (a replay takes the crossings its recording
+// holds this way). Nothing happens without timing, for a finished bike, or
+// for a gate outside 0..kMaxRaceGates - 1.
+GateCrossing accept_gate(RaceRecord& race, const TimingGates& gates, RaceRiders riders, int slot, int g);
+
 // True once the bike has finished; otherwise it finishes (and the flag is
 // set) when the leader has crossed the final finish line and the bike's own
 // last lap line came no earlier than that.

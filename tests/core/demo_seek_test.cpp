@@ -26,6 +26,7 @@ struct Moment {
   std::vector<double> place;  // x, y, z of every rider's frame
   std::vector<int> gates;     // gates_passed of every rider
   std::vector<int> order;     // the standings' slots, leader first
+  std::vector<int> steps0;    // slot 0's gate steps, up to its gate count
 };
 
 Moment moment_now() {
@@ -37,6 +38,8 @@ Moment moment_now() {
     m.gates.push_back(s.slots[slot].timing.gates_passed);
   }
   for (const StandingsEntry& e : s.race.standings) m.order.push_back(e.slot);
+  const BikeTiming& t = s.slots[0].timing;
+  for (int g = 0; g < t.gates_passed; ++g) m.steps0.push_back(gate_step(t, g));
   return m;
 }
 
@@ -49,6 +52,15 @@ class DemoSeek : public SessionTest {
   // every rider's state record at every step, as a version 5 demo stores
   // them.
   void record_carried_race(const std::string& file, int gate_count, std::vector<std::vector<StateBytes>>* sets) {
+    std::vector<int> gates;
+    for (int g = 0; g < gate_count; ++g) gates.push_back(g);
+    record_carried_race(file, gates, sets);
+    EXPECT_EQ(current_gates, gate_count) << "every carried crossing counted live";
+  }
+  // The same, carried through the race gates in the order given (a gap
+  // leaves gates missed; going back through a missed gate takes it).
+  void record_carried_race(const std::string& file, const std::vector<int>& carried,
+                           std::vector<std::vector<StateBytes>>* sets) {
     for (int& k : kinds) k = EmptySlot;
     kinds[0] = HumanSlot;
     kinds[1] = kinds[2] = RobotSlot;
@@ -79,7 +91,7 @@ class DemoSeek : public SessionTest {
     };
     while (s.race.race_step < start_step + 64) step();
     const TimingGates& g = current_track().gates;
-    for (int gate = 0; gate < gate_count; ++gate) {
+    for (int gate : carried) {
       const Checkpoint& c = race_gate_checkpoint(g, gate);
       for (double d = -6; d <= 6; d += 2) {
         carry_to(*s.slots[0].bike, c.position[0] + c.direction[0] * d, c.position[2] + c.direction[2] * d);
@@ -87,7 +99,8 @@ class DemoSeek : public SessionTest {
       }
       for (int i = 0; i < kRest; ++i) step();
     }
-    ASSERT_EQ(s.slots[0].timing.gates_passed, gate_count) << "every carried crossing counted live";
+    current_gates = s.slots[0].timing.gates_passed;
+    live_gate_steps = s.slots[0].timing.gate_steps;
     free_session();
     request = SessionRequest();
   }
@@ -134,7 +147,19 @@ class DemoSeek : public SessionTest {
 
   int start_step = 0;
   std::map<int, Moment> live;
+  int current_gates = 0;              // slot 0's gate count when the recording ended
+  std::vector<int> live_gate_steps;  // and its gate steps
 };
+
+// A copy of a demo with the header's promise of race events taken out: it
+// reads as demos recorded before they were kept, whose gates a replay
+// finds from the states.
+std::string as_older_demo(DataSandbox& box, const std::string& file) {
+  std::string bytes = slurp(file);
+  const size_t end = bytes.find('\n');
+  if (end != std::string::npos && end >= 2 && bytes.compare(end - 2, 2, " 1") == 0) bytes.erase(end - 2, 2);
+  return box.root.write("older.krdemo", bytes);
+}
 
 void expect_same(const Moment& got, const Moment& want, int step, double tolerance = 0) {
   for (size_t i = 0; i < want.place.size(); ++i)
@@ -251,6 +276,46 @@ TEST_F(DemoSeek, AnAccurateSkipOfAVersion5DemoCountsTheGatesItRacesOver) {
     }
   }
   set_accurate_skip(false);
+}
+
+// A rider that misses gates, and one that rides back through a gate he
+// missed: a rewind across those crossings undoes them (the missed gates
+// too) and the replay stands as playing straight to the same step does,
+// in demos with race chunks and in older ones.
+TEST_F(DemoSeek, RewindsOverMissedGatesMatchStraightPlay) {
+  // Gates 2 and 5 skipped; then back through 2 (missed) and on again.
+  const std::vector<int> carried = {0, 1, 3, 4, 2, 3, 4, 6, 7};
+  const std::string recorded = box.root.file("missed.krdemo");
+  record_carried_race(recorded, carried, nullptr);
+  ASSERT_EQ(current_gates, 8);
+  ASSERT_EQ(live_gate_steps.size(), 8u);
+  EXPECT_EQ(live_gate_steps[5], kNoStep) << "gate 5 was missed live";
+  const int end = resting_after(static_cast<int>(carried.size()));
+  for (const std::string& file : {recorded, as_older_demo(box, recorded)}) {
+    SCOPED_TRACE(file == recorded ? "race chunks" : "states only");
+    const std::map<int, Moment> straight = play_straight(file, end);
+    if (file == recorded) {
+      EXPECT_EQ(straight.at(end).steps0, live_gate_steps) << "the replay counts as the race did";
+    }
+    ASSERT_TRUE(replay(file));
+    play_to(end);
+    // Back over the ride back through gate 2, over the first skip, to the
+    // start, and forward again in between.
+    for (int n : {7, 5, 3, 4, 2, 6, 0}) {
+      const int target = resting_after(n) + (n % 3) * 5;
+      SCOPED_TRACE(target);
+      const int now = current_session().race.race_step;
+      seek_demo((target + 1 - now) / 128.0);
+      Moment m;
+      const int at = play_one(&m);
+      ASSERT_EQ(straight.count(at), 1u) << at;
+      expect_same(m, straight.at(at), at);
+      EXPECT_EQ(m.steps0, straight.at(at).steps0) << "the gate steps, missed ones too";
+    }
+    // Played on to the end from the last seek, as straight.
+    play_to(end);
+    EXPECT_EQ(moment_now().steps0, straight.at(end).steps0);
+  }
 }
 
 }  // namespace

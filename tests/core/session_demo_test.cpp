@@ -10,6 +10,8 @@
 #include "demo/demo_chunk.h"
 #include "platform/messages.h"
 
+#include "config/bike_setup.h"
+#include "demo/demo_header.h"
 #include "demo/demo_player.h"
 #include "tests/core/session_fixture.h"
 
@@ -111,6 +113,80 @@ TEST_F(SessionDemo, AReplayRacesTheRecordedLength) {
     EXPECT_EQ(r.race_step, 0);
     free_session();
   }
+}
+
+// A recorded rider keeps his looks: the riding gear, helmet and graphics
+// the roster or the player's setup gave him are in the demo's rider
+// descriptions by their choice names, and a replayed rider wears them.
+TEST_F(SessionDemo, ReplayedRidersLookAsTheyDidLive) {
+  const std::string file = box.root.file("looks.krdemo");
+  SetupValues player;
+  player.bike = "450sxf(2011)";
+  player.number = "7";
+  player.name = "Ana";
+  player.rider_texture = "@rider_body-red.png";
+  player.head_texture = "@rider_head-white.png";
+  player.bike_texture = "@450sxf-stripes.png";
+  player.wheel_texture = "";  // the default wheels
+  for (int& k : kinds) k = EmptySlot;
+  kinds[0] = HumanSlot;
+  kinds[1] = RosterRobotSlot + 80;  // a rider with bike graphics of his own
+  kinds[2] = RosterRobotSlot + 21;  // one with the bike's own graphics
+  request.table = &kinds;
+  request.track = "rabbithill";
+  request.player = &player;
+  request.record_demo = true;
+  request.demo_file = file;
+  ASSERT_TRUE(session_setup(request));
+  std::vector<SlotLooks> live;
+  for (int slot = 0; slot < 3; ++slot) live.push_back(current_session().slots[slot].looks);
+  EXPECT_EQ(live[0].riding_gear, "@rider_body-red.png");
+  EXPECT_EQ(live[1].bike_graphics, "@crf250-alt1.png");
+  EXPECT_EQ(live[2].bike_graphics, "");
+  run(40);
+  free_session();
+
+  const std::string text = slurp(file);
+  // bike|riding gear|bike graphics|wheel graphics|helmet, number, name
+  EXPECT_NE(text.find("\n450sxf(2011)|red|stripes||white\n7\nAna\n\n"), std::string::npos) << text.substr(0, 400);
+  EXPECT_NE(text.find("\ncrf250(2008)|alt1|alt1|alt1|alt1\n80\n"), std::string::npos) << text.substr(0, 400);
+  EXPECT_NE(text.find("|alt2|||alt2\n21\n"), std::string::npos) << text.substr(0, 400);
+
+  std::string track;
+  ASSERT_TRUE(open_demo_for_playback(file.c_str(), &track));
+  request = SessionRequest();
+  request.play_demo = true;
+  ASSERT_TRUE(race(0));
+  for (int slot = 0; slot < 3; ++slot) EXPECT_EQ(current_session().slots[slot].looks, live[slot]) << slot;
+}
+
+// A header whose race length or start would overflow the race clock's
+// sums is read with them bounded, and the replay runs (the sanitizer build
+// catches any overflow on the way).
+TEST_F(SessionDemo, HugeHeaderNumbersAreBounded) {
+  const std::string file = box.root.file("race.krdemo");
+  request.record_demo = true;
+  request.demo_file = file;
+  ASSERT_TRUE(race(2));
+  run(200);
+  free_session();
+  std::string bytes = slurp(file);
+  const size_t line = bytes.find('\n');
+  bytes.replace(0, line, "KR06 2 2147483647 2147483647 2147483647 1");
+  const std::string huge = box.root.write("huge.krdemo", bytes);
+  std::string track;
+  ASSERT_TRUE(open_demo_for_playback(huge.c_str(), &track));
+  request = SessionRequest();
+  request.play_demo = true;
+  ASSERT_TRUE(race(0));
+  const RaceRecord& r = current_session().race;
+  EXPECT_EQ(r.time_limit_steps, kMaxDemoRaceSteps);
+  EXPECT_EQ(r.start_step, kMaxDemoRaceSteps);
+  for (int k = 0; k < 100; ++k) {
+    frame_step();
+    if (k == 50) seek_demo(-0.2);
+  }
+  EXPECT_TRUE(current_session().slots[0].bike);
 }
 
 // Every body of every bike in the session is where a number can be.

@@ -130,6 +130,12 @@ TEST_F(BikePose, ARecordPosedOntoABikeReadsBackWithinOneUnit) {
     EXPECT_NEAR(dJointGetHingeAngle(bike.joint[kJointSwingarmPivot]), stored.swingarm_angle, 0.01) << p.name;
     EXPECT_NEAR(dJointGetSliderPosition(bike.joint[kJointForkSlider]), stored.fork_position, 0.01) << p.name;
     EXPECT_EQ(bike.crash.timer > 0, p.crashed) << p.name;
+    // Where the record puts the front wheel, worked out without posing:
+    // the replay tests the gates there.
+    double wheel[3];
+    front_wheel_from_state(bike.info, stored, wheel);
+    const dReal* w = dBodyGetPosition(bike.body[kBodyFrontWheel]);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(wheel[k], w[k], 1e-9) << p.name << " axis " << k;
   }
 }
 

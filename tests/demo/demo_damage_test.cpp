@@ -187,6 +187,68 @@ TEST_F(DamagedDemos, StepsFarOutsideTheRecordingAreRefused) {
   }
 }
 
+// A chunk far ahead of the one before it is no pause a recording could
+// make: the demo ends there with a message instead of waiting hours for it.
+TEST_F(DamagedDemos, AChunkLeapingFarAheadEndsTheDemo) {
+  make_original(1, 20);
+  std::string header = original.substr(0, header_end);
+  const uint32_t one = kStateEntrySize;
+  for (int ahead : {kMaxChunkGap + 1, 1000000, 1000000000}) {
+    SCOPED_TRACE(ahead);
+    clear_messages();
+    StateLog seen = play_file(chunked(header, {states(0, 16, {entry(0, 16)}), states(one, 16 + ahead, {entry(0, 20)})}));
+    EXPECT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(player.ended);
+    EXPECT_TRUE(message_contains("further ahead than the recording could have reached"));
+    ASSERT_FALSE(player.notices.empty()) << "kept for a player without a view";
+  }
+  // The longest pause a recording can make plays on.
+  clear_messages();
+  StateLog seen = play_file(chunked(header, {states(0, 16, {entry(0, 16)}), states(one, 16 + kMaxChunkGap, {entry(0, 16 + kMaxChunkGap)})}),
+                            0, 1, kMaxChunkGap + 100);
+  EXPECT_EQ(seen.size(), 2u);
+  EXPECT_FALSE(message_contains("played up to there"));
+}
+
+// Race chunks: an event far from its chunk's step is damage; an odd length
+// is skipped, and so are unknown kinds and riders never recorded.
+TEST_F(DamagedDemos, DamagedRaceChunks) {
+  make_original(1, 20);
+  std::string header = original.substr(0, header_end);
+  // The header promises race events.
+  header.insert(header.find('\n'), " 1");
+  const uint32_t one = kStateEntrySize;
+  auto race = [](uint32_t previous, int step, const std::vector<RaceEvent>& events) {
+    std::vector<uint8_t> payload;
+    for (const RaceEvent& e : events) append_race_event(payload, e);
+    return encode_chunk(previous, step, kRaceChunk, payload);
+  };
+  const RaceEvent gate{kGateEvent, 0, 15, 2};
+  struct Case {
+    const char* what;
+    std::vector<std::vector<uint8_t>> chunks;
+    size_t events;
+    bool refused;
+  } cases[] = {
+      {"sound", {states(0, 16, {entry(0, 16)}), race(one, 16, {gate}), states(kRaceEntrySize, 32, {entry(0, 32)})}, 1, false},
+      {"an event far from its chunk",
+       {states(0, 16, {entry(0, 16)}), race(one, 16, {gate, {kGateEvent, 0, 16 + kStepWindow + 1, 3}})}, 0, true},
+      {"an odd length", {states(0, 16, {entry(0, 16)}), encode_chunk(one, 16, kRaceChunk, std::vector<uint8_t>(11, 1)),
+                         states(11, 32, {entry(0, 32)})}, 0, false},
+      {"unknown kinds and riders", {states(0, 16, {entry(0, 16)}),
+                                    race(one, 16, {{99, 0, 15, 1}, {kGateEvent, 1, 15, 1}, {kGateEvent, 200, 15, 1}, gate}),
+                                    states(4 * kRaceEntrySize, 32, {entry(0, 32)})}, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clear_messages();
+    StateLog seen = play_file(chunked(header, c.chunks), 0, 1, 20);
+    EXPECT_EQ(player.events.size(), c.events);
+    EXPECT_EQ(message_contains("played up to there"), c.refused);
+    EXPECT_EQ(seen.count({0, 32}), c.refused ? 0u : 1u);
+  }
+}
+
 TEST_F(DamagedDemos, OddChunksAreSkipped) {
   make_original(1, 20);
   std::string header = original.substr(0, header_end);

@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -44,8 +45,10 @@ class DemoFiles : public ::testing::Test {
 
   // Records `riders` riders in slots 3, 5, 7, ... from step 1 to `last`
   // the way the race step does (the clock rises, then the step is
-  // recorded), the last step final. Returns what was recorded.
-  StateLog record_race(int riders, int last, RecordingStart start = {}) {
+  // recorded), the last step final; `during` runs before each step is
+  // recorded. Returns what was recorded.
+  StateLog record_race(int riders, int last, RecordingStart start = {},
+                       const std::function<void(int step)>& during = {}) {
     StateLog log;
     int step = 0;
     if (start.track.empty()) start.track = "hills";
@@ -62,7 +65,10 @@ class DemoFiles : public ::testing::Test {
       start.riders.push_back(r);
     }
     EXPECT_TRUE(start_demo_recording(recorder, start));
-    for (step = 1; step <= last; ++step) record_demo_step(recorder, *rings, step, step == last);
+    for (step = 1; step <= last; ++step) {
+      if (during) during(step);
+      record_demo_step(recorder, *rings, step, step == last);
+    }
     finish_demo_recording(recorder);
     return log;
   }

@@ -151,12 +151,49 @@ TEST(DemoHeader, DamagedHeadersAreRefused) {
   EXPECT_FALSE(r.ok);
 }
 
-TEST(DemoHeader, NegativeRaceLengthsCountAsNone) {
-  HeaderRead r = read_text("KR06 1 -5 -2 -9\nmx1\na\n1\nn\n\n");
+// Negative race lengths count as none; huge ones are bounded, so that the
+// race clock's sums of the start and the limit cannot overflow.
+TEST(DemoHeader, RaceLengthsAndStartsAreBounded) {
+  const struct {
+    const char* first;
+    int time_limit, laps, start;
+    bool race_events;
+  } cases[] = {
+      {"KR06 1 -5 -2 -9", 0, 0, 0, false},
+      {"KR06 1 2147483647 2147483647 2147483647", kMaxDemoRaceSteps, kMaxDemoLaps, kMaxDemoRaceSteps, false},
+      {"KR06 1 -2147483648 0 -2147483648", 0, 0, 0, false},
+      {"KR06 1 38400 3 1800 1", 38400, 3, 1800, true},
+      {"KR06 1 38400 3 1800 7", 38400, 3, 1800, false},  // a sixth number other than 1 promises nothing
+      {"KR06 1 38400 3", 38400, 3, kDefaultDemoStartStep, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    HeaderRead r = read_text(std::string(c.first) + "\nmx1\na\n1\nn\n\n");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.header.time_limit_steps, c.time_limit);
+    EXPECT_EQ(r.header.extra_laps, c.laps);
+    EXPECT_EQ(r.header.start_step, c.start);
+    EXPECT_EQ(r.header.race_events, c.race_events);
+  }
+}
+
+// A recording that carries its race's crossings says so with a sixth number,
+// which readers of five numbers pass over.
+TEST(DemoHeader, TheRaceEventsMarkReadsBack) {
+  DemoHeader h;
+  h.track = "mx1";
+  h.start_step = 1800;
+  h.race_events = true;
+  RiderDescription d;
+  d.bike = "b";
+  d.number = "1";
+  h.riders = {d};
+  const std::string text = format_demo_header(h);
+  EXPECT_EQ(text.substr(0, text.find('\n') + 1), "KR06 1 0 0 1800 1\n");
+  HeaderRead r = read_text(text);
   ASSERT_TRUE(r.ok) << r.error;
-  EXPECT_EQ(r.header.time_limit_steps, 0);
-  EXPECT_EQ(r.header.extra_laps, 0);
-  EXPECT_EQ(r.header.start_step, 0);
+  EXPECT_TRUE(r.header.race_events);
+  EXPECT_EQ(r.header.start_step, 1800);
 }
 
 TEST(DemoHeader, SafeTrackFolders) {

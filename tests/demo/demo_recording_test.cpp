@@ -25,6 +25,50 @@ TEST_F(DemoFiles, ARecordedRaceReplaysTheSameStatesAtTheSameSteps) {
   EXPECT_FALSE(message_contains("played up to there"));
 }
 
+// Beside the states, a recording keeps the race's events: the gates each
+// rider crossed (with the step the race was at) and the results' date wait
+// in the player's queue for the replay's clock; a rider carried to a new
+// place has its state taken at once, whatever the step, and the replay's
+// ring marks it as a jump. A ghost of the time trial counts its own gates.
+TEST_F(DemoFiles, RaceEventsAndCarriesReachTheReplay) {
+  for (bool events : {true, false}) {
+    SCOPED_TRACE(events ? "race events kept" : "states only");
+    RecordingStart start;
+    start.race_events = events;
+    StateLog recorded = record_race(2, 100, start, [this](int step) {
+      if (step == 10) note_demo_jump(recorder, 5);  // rider 1, off the 4-step grid
+      if (step == 9) record_demo_event(recorder, 3, kGateEvent, 8, 0);
+      if (step == 21) record_demo_event(recorder, 5, kGateEvent, 20, 1);
+      if (step == 21) record_demo_event(recorder, 7, kGateEvent, 20, 1);  // a slot not recorded
+      if (step == 31) record_demo_event(recorder, 3, kGateEvent, 30, 1);
+      if (step == 31) record_demo_event(recorder, 3, kResultsEvent, 30, 1234567);
+    });
+    EXPECT_TRUE(recorded.count({1, 10})) << "the carried rider's state at the carry";
+    EXPECT_FALSE(recorded.count({0, 10}));
+    for (bool ghost : {false, true}) {
+      SCOPED_TRACE(ghost ? "as a ghost" : "as a replay");
+      clear_all_history(*rings);
+      ASSERT_TRUE(open(kDefaultDemo, ghost));
+      EXPECT_EQ(player.header.race_events, events);
+      int current = ghost ? 5000 : 0;
+      StateLog replayed = play(current, 20);
+      const int carried_at = 10 + static_cast<int>(player.step_offset);
+      EXPECT_TRUE(replayed.count({1, carried_at}));
+      bool marked = false;
+      for (int k = 0; const HistoryEntry* e = history_entry_back(rings->slots[41], k); ++k)
+        if (e->jump) marked = e->step == carried_at;
+      EXPECT_TRUE(marked) << "the carry is a jump in the ring";
+      for (int k = 0; const HistoryEntry* e = history_entry_back(rings->slots[40], k); ++k) EXPECT_FALSE(e->jump);
+      play(current, 100);
+      std::vector<std::tuple<int, int, int, uint32_t>> queued;
+      for (const RaceEvent& e : player.events) queued.emplace_back(e.kind, e.rider, e.step, e.value);
+      const std::vector<std::tuple<int, int, int, uint32_t>> want = {
+          {kGateEvent, 0, 8, 0}, {kGateEvent, 1, 20, 1}, {kGateEvent, 0, 30, 1}, {kResultsEvent, 0, 30, 1234567}};
+      EXPECT_EQ(queued, events && !ghost ? want : decltype(want){});
+    }
+  }
+}
+
 TEST_F(DemoFiles, ReadingAheadKeepsTheRingsAheadOfTheClock) {
   record_race(2, 640);
   ASSERT_TRUE(open(kDefaultDemo));

@@ -120,6 +120,49 @@ TEST_F(Posing, AfterAllEntriesCarriesPositionsOnAtMost64Steps) {
   }
 }
 
+// A bike carried to a new place (a marshal's put-back) is never swept over
+// the ground in between: before the jump's step it stands where it was,
+// from that step on it is at the new place, and past the newest entry it
+// is carried on only from there.
+TEST_F(Posing, NoBlendCrossesAJump) {
+  for (int s = 4; s <= 12; s += 4) add(s, at_x(100 + s));
+  add(14, at_x(900));  // carried, state taken at once (off the 4-step grid)
+  add(16, at_x(902));
+  ASSERT_TRUE(mark_history_jump(*rings, 9, 14));
+  EXPECT_FALSE(mark_history_jump(*rings, 9, 15)) << "no entry at that step";
+  EXPECT_FALSE(mark_history_jump(*rings, kSlotCount, 14));
+  const struct {
+    int step;
+    double x;
+    int older, newer;
+  } cases[] = {
+      {10, 110, 8, 12},   // before the jump: blending as ever
+      {13, 112, 12, 12},  // between the last state there and the jump: stands
+      {14, 900, 14, 14},  // the jump's own step: the new place, still
+      {15, 901, 14, 16},  // after it: blending from the new place
+      {18, 904, 14, 16},  // carried on from the new place only
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.step);
+    const HistoryPose p = pose(c.step);
+    EXPECT_NEAR(p.state.frame_position[0], c.x, 2 * kX);
+    EXPECT_EQ(p.older.step, c.older);
+    EXPECT_EQ(p.newer.step, c.newer);
+    EXPECT_EQ(p.distance, std::max(c.newer - c.older, 1)) << "no speed across the jump";
+  }
+  // The jump as the newest entry: nothing is carried on from before it.
+  clear_history(ring());
+  add(8, at_x(100));
+  add(12, at_x(900));
+  ASSERT_TRUE(mark_history_jump(*rings, 9, 12));
+  EXPECT_NEAR(pose(20).state.frame_position[0], 900, 2 * kX);
+  EXPECT_NEAR(pose(10).state.frame_position[0], 100, 2 * kX);
+  // A state added again at the jump's step starts unmarked.
+  clear_history(ring());
+  add(12, at_x(100));
+  EXPECT_FALSE(history_entry_back(ring(), 0)->jump);
+}
+
 TEST_F(Posing, OneEntryIsPosedAsItIs) {
   add(40, at_x(300));
   for (int step : {0, 40, 41, 1000}) {

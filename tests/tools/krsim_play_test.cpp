@@ -133,6 +133,89 @@ TEST_F(KrsimPlay, SeeksLandWhereStraightPlayStands) {
   }
 }
 
+// Where each chunk of a demo's stream starts, and its step, walking the
+// chain of lengths from the end of the header.
+struct ChunkAt {
+  size_t at;
+  int step;
+};
+std::vector<ChunkAt> chunks_of(const std::string& bytes, size_t header_end) {
+  auto u32 = [&](size_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v * 256 + static_cast<unsigned char>(bytes[at + i]);
+    return v;
+  };
+  std::vector<ChunkAt> out;
+  uint32_t last = 0;
+  for (size_t at = header_end; at + 9 <= bytes.size();) {
+    const uint32_t length = u32(at) ^ last;
+    out.push_back({at, static_cast<int>(u32(at + 4))});
+    at += 9 + length;
+    last = length;
+  }
+  return out;
+}
+
+// The end of a header of `riders` riders: its two lines and four a rider.
+size_t header_end(const std::string& bytes, int riders) {
+  size_t at = 0;
+  for (int line = 0; line < 2 + 4 * riders; ++line) at = bytes.find('\n', at) + 1;
+  return at;
+}
+
+// What the player finds wrong with a demo is said on standard error, and
+// the replay plays up to it: a file cut inside a chunk, and a chunk whose
+// step leaps a thousand million steps ahead (which made the replay wait
+// for it for days).
+TEST_F(KrsimPlay, DamageFoundIsSaid) {
+  const std::string bytes = slurp(demo_);
+  const std::vector<ChunkAt> chunks = chunks_of(bytes, header_end(bytes, 6));
+  ASSERT_GT(chunks.size(), 100u);
+  const ChunkAt& mid = chunks[chunks.size() / 2];
+  std::string leap = bytes;
+  const uint32_t far = static_cast<uint32_t>(mid.step + 1000000000);
+  for (int i = 0; i < 4; ++i) leap[mid.at + 4 + i] = static_cast<char>(far >> (8 * i));
+  const struct {
+    std::string bytes;
+    const char* said;
+  } cases[] = {
+      {bytes.substr(0, mid.at + 20), "the file ends inside a chunk; played up to there"},
+      {leap, "further ahead than the recording could have reached; played up to there"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said);
+    const std::string file = mine.write("damaged.krdemo", c.bytes);
+    CommandResult r = krsim("play '" + file + "'");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+    // The clock stopped soon after the last sound states.
+    const size_t clock = r.out.find("clock: step ");
+    ASSERT_NE(clock, std::string::npos) << r.out;
+    EXPECT_LE(std::atoi(r.out.c_str() + clock + 12), mid.step + 200) << r.out;
+  }
+  EXPECT_EQ(krsim("play '" + demo_ + "'").err.find("played up to there"), std::string::npos);
+}
+
+// A seek given after the replay has reached its end is still taken: a
+// rewind from there plays the demo again, as it played the first time.
+TEST_F(KrsimPlay, ASeekAfterTheEndIsTaken) {
+  const Rows straight = play("--every 1");
+  CommandResult r = krsim("play '" + demo_ + "' --csv --every 1 --seek 810 --seek -810");
+  ASSERT_EQ(r.status, 0) << r.err;
+  // The rows after the rewind are those of the first play, from the start
+  // (the first row of slot 0 at step 0 is the one before the skip).
+  const std::string rewound = "\n0,0,";
+  const size_t again = r.out.find(rewound, r.out.find(rewound) + 1);
+  ASSERT_NE(again, std::string::npos) << "no row after the rewind";
+  const Rows after = parse_rows(r.out.substr(0, r.out.find('\n')) + r.out.substr(again));
+  EXPECT_EQ(after.size(), straight.size());
+  for (const auto& [key, got] : after) {
+    auto it = straight.find(key);
+    ASSERT_NE(it, straight.end()) << "slot " << key.first << " step " << key.second;
+    for (int k : {3, 4, 5, 16, 19}) EXPECT_EQ(got.cells[k], it->second.cells[k]) << "slot " << key.first << " step " << key.second;
+  }
+}
+
 TEST_F(KrsimPlay, BadArgumentsAndFilesAreRefused) {
   TempDir files;
   const std::string junk = files.write("junk.krdemo", "KR06 1 0 0 1792\nrabbithill\n");  // a header cut short

@@ -1,5 +1,6 @@
 // krsim play: replays a demo with no window through the game's own session
 // and frame step, printing each replayed bike's state.
+#include <array>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -31,7 +32,7 @@ const char kUsage[] =
     "                   slot first (front_load and rear_load are 0: a replayed\n"
     "                   bike carries no loads); a row shows the bike as posed\n"
     "                   for its step, which is where the recorded race had it\n"
-    "                   at that step\n"
+    "                   at that step, with the gates it had counted by then\n"
     "  --every K        steps of the race clock between rows (default 16)\n"
     "  --steps N        stop after N steps have been run (default: the end of\n"
     "                   the demo); a skip counts as one\n"
@@ -43,7 +44,15 @@ const char kUsage[] =
     "                   older ones jump otherwise)\n"
     "\n"
     "Without --csv it prints the demo's header, and at the end the race clock and\n"
-    "the standings.\n";
+    "the standings. What the player finds wrong with the file (a chunk cut off\n"
+    "or refused, and so on) goes to standard error as it is found.\n";
+
+// What the player found wrong with the file goes to standard error as it
+// is found; `printed` counts the findings printed so far.
+void print_notices(size_t& printed) {
+  const std::vector<std::string>& notices = demo_player().notices;
+  for (; printed < notices.size(); ++printed) std::fprintf(stderr, "%s\n", notices[printed].c_str());
+}
 
 }  // namespace
 
@@ -102,21 +111,38 @@ int krsim_play(const std::vector<std::string>& args) {
     return 1;
   }
   Session& s = current_session();
+  size_t printed = 0;
+  print_notices(printed);
   const DemoHeader& h = demo_player().header;
   if (!csv) std::printf("demo: %s on %s, %zu riders, start step %d\n", file.c_str(), h.track.c_str(), h.riders.size(), h.start_step);
   else print_slot_row_header();
 
   long run = 0;
-  while ((steps == 0 || run < steps) && !replay_over(s)) {
-    if (run >= 1 && static_cast<size_t>(run - 1) < seeks.size()) seek_demo(seeks[run - 1]);
+  while (steps == 0 || run < steps) {
+    // A seek still to take is taken even once the replay has reached its
+    // end: a rewind from there plays on.
+    const bool seek_now = run >= 1 && static_cast<size_t>(run - 1) < seeks.size();
+    if (!seek_now && replay_over(s)) break;
+    if (seek_now) {
+      // Taken here rather than in the step, so that the gates below are
+      // read where the seek left them.
+      seek_demo(seeks[run - 1]);
+      handle_demo_seek(s);
+    }
+    // A row shows the gates as the live race had them when its bikes stood
+    // so: counted up to the step before (a step's crossings are tested
+    // where its bikes stand after it).
+    std::array<int, kSlotCount> gates{};
+    for (int i = 0; i < kSlotCount; ++i) gates[i] = s.slots[i].timing.gates_passed;
     frame_step();
     ++run;
+    print_notices(printed);
     // The bikes stand as posed for the step just run.
     const long posed = s.race.race_step - 1;
     if (!csv || posed % every != 0) continue;
     for (int i = 0; i < kSlotCount; ++i) {
       const SessionSlot& slot = s.slots[i];
-      if (slot.bike && slot.source == ReplayedSource) print_slot_row(i, posed, *slot.bike, slot.timing.gates_passed);
+      if (slot.bike && slot.source == ReplayedSource) print_slot_row(i, posed, *slot.bike, gates[i]);
     }
   }
   if (!csv) {
