@@ -71,7 +71,7 @@ void take_recorded_crossings(Session& s, const Track& track, int slot) {
     const GateCrossing c = accept_gate(s.race, track.gates, s.riders, at, static_cast<int>(std::min<uint32_t>(e.value, kMaxRaceGates)));
     if (!c.results_final) continue;
     long date = static_cast<long>(std::time(nullptr));
-    if (!p.events.empty() && p.events.front().kind == kResultsEvent) {
+    if (!p.events.empty() && p.events.front().kind == kResultsEvent && p.events.front().step == now) {
       date = static_cast<long>(p.events.front().value);
       p.events.pop_front();
     }

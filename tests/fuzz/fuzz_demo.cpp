@@ -1,7 +1,8 @@
 // Demo files: the input is a ".krdemo" file in the data folder. One that
 // opens has its riders placed, is read ahead step by step with skips and
 // rewinds thrown in, and every state that reaches a ring lies in the ring
-// of a placed rider and decodes to finite values and unit quaternions.
+// of a placed rider and decodes to finite values and unit quaternions; the
+// race events kept belong to recorded riders and lie within the clock.
 #include <cmath>
 #include <memory>
 
@@ -71,6 +72,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (k % 50 == 0) check_rings(p, *rings);
   }
   check_rings(p, *rings);
+  for (const RaceEvent& e : p.events) {
+    fuzz_check(e.step >= 0 && e.step <= kMaxDemoStep, "a race event's step is within the recording's clock");
+    fuzz_check(e.rider < riders, "a race event belongs to a recorded rider");
+  }
+  fuzz_check(!choice || p.events.empty(), "a ghost keeps no race events");
   return 0;
 }
 
@@ -98,8 +104,14 @@ void fuzz_seeds(const std::string& name, const std::string& bytes, std::vector<s
     };
     start.riders.push_back(rider);
   }
+  // With the race's events: crossings, a carry off the 4-step grid.
+  start.race_events = true;
   if (!start_demo_recording(r, start)) return;
-  for (step = 1; step <= 80; ++step) record_demo_step(r, *rings, step, step == 80);
+  for (step = 1; step <= 80; ++step) {
+    if (step == 9) note_demo_jump(r, 4);
+    if (step % 20 == 0) record_demo_event(r, 3 + step / 20 % 2, kGateEvent, step - 1, static_cast<uint32_t>(step / 20));
+    record_demo_step(r, *rings, step, step == 80);
+  }
   finish_demo_recording(r);
   std::string seed;
   if (read_whole_data_file(path.c_str(), seed, 1 << 20)) {
