@@ -111,6 +111,7 @@ bool stood_up_after_lying(Bike& b, RobotState& st) {
   const double heading = std::hypot(dx, dz) > 1e-6 ? std::atan2(-dx, -dz) : 0;
   set_bike_down(b, st, p[0], p[2], heading);
   st.riding.stood_up = true;  // the next step finds the way back onto the line
+  ++st.riding.stand_ups;
   return true;
 }
 
@@ -150,6 +151,7 @@ void put_down(Session& s, int slot, double x, double z, double heading) {
   set_bike_down(b, st, x, z, heading);
   r.timing.crash_mark = 1;  // a reset spoils the line in use, as a crash does
   st.riding.put_back_step = s.race.race_step;
+  ++st.riding.put_backs;
   DriveInputs in;
   in.frame = rider_frame(b);
   in.race_step = s.race.race_step;

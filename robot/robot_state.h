@@ -47,6 +47,10 @@ struct RobotRiding {
   int crash_timer = 0;    // the bike's crash timer at the last step
   int off_path_steps = 0;  // steps in a row far from the path
   int put_back_step = -1000000;  // when the marshals last put it back on its line
+  // What the marshals did for it this race: bikes put back on the course,
+  // and bikes stood up where they lay.
+  int put_backs = 0;
+  int stand_ups = 0;
 };
 
 struct RobotState {

@@ -42,9 +42,19 @@ TEST_F(OffCourse, StretchEndsNowWhileTheGateIsAhead) {
 }
 
 TEST_F(OffCourse, StretchStartsAtTheLastRecordedGateOrTheStart) {
-  // Gate 1 missed: the stretch to gate 2 runs from gate 0.
+  // Gate 1 missed: the stretch to gate 2 runs from gate 0, just inside
+  // the limit or just past it.
   BikeTiming skipped = timing_with({250, kNoStep, 250 + 1756});
   EXPECT_TRUE(off(skipped, 2, 5000));
+  skipped.gate_steps[2] = 250 + 1755;
+  EXPECT_FALSE(off(skipped, 2, 5000)) << "measured from gate 0, not from the start";
+  // Three gates back at most: gates 1..3 missed, so the stretch to gate 4
+  // runs from the start (100), not from gate 0.
+  add(2, {200, 300, 1300, 1400, 1500, 1600});  // a leader past gate 4: 100 steps from gate 3
+  BikeTiming far = timing_with({150, kNoStep, kNoStep, kNoStep, 100 + 406});
+  EXPECT_TRUE(off(far, 4, 5000));
+  far.gate_steps[4] = 100 + 405;
+  EXPECT_FALSE(off(far, 4, 5000));
   // Gate 0: the leader took 100 steps from the start at 100.
   BikeTiming first = timing_with({100 + 405});
   EXPECT_FALSE(off(first, 0, 5000));

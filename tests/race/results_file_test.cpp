@@ -60,6 +60,21 @@ TEST(ResultsText, EveryRiderInFinalOrder) {
   EXPECT_EQ(t.text(), kThreeRidersText);
 }
 
+TEST(ResultsText, APenaltyThatCostsALapShowsInLapsButNotInTheBestLap) {
+  // Slot 0 rides gates 3 to 6 in 80 steps where the field takes 4224: the
+  // 4272-step penalty outweighs its 2640-step last lap, which it loses,
+  // and 1632 steps remain. Its best lap is still lap 2 as ridden.
+  ThreeRiders t;
+  std::vector<int> cut = {1280, 2560, 3840, 5120, kNoStep, kNoStep, 5200, 6480};
+  for (int& s : cut)
+    if (s != kNoStep) s += kStart;
+  t.r.bikes[0] = timing_with(cut);
+  ASSERT_TRUE(t.finish());
+  const std::string text = t.text();
+  EXPECT_NE(text.find("   7 | yz250f(2008) |    1 |   1:03.375 |    2 |   0:20.625\r\n"), std::string::npos) << text;
+  EXPECT_LT(text.find(" 999 |"), text.find("   7 |")) << "a lap down, behind every rider of two laps";
+}
+
 TEST(ResultsText, OnlyFinishedRidersAreListed) {
   // Online, riders gone quiet keep no race open but are not in the file.
   SmallRace r(3, 0, 1, kStart);

@@ -120,6 +120,7 @@ struct CutCase {
   const char* name;
   std::vector<int> durations;
   int penalty, gates_passed;
+  int start_step = 0;  // the gate drop; every rider's steps come after it
 };
 
 std::vector<int> with(std::vector<std::pair<int, int>> changes) {
@@ -137,6 +138,8 @@ const CutCase kCuts[] = {
     {"dearer than two laps", with({{4, kNoStep}, {5, kNoStep}, {6, 10}, {9, kNoStep}, {10, kNoStep}, {11, 10}}),
      416, 3},
     {"a missed first gate counts from the reset", with({{0, kNoStep}, {1, 150}}), 178, 13},
+    // The field and the rider both measured from the reset, not the drop.
+    {"a missed first gate counts from the reset before a late drop", with({{0, kNoStep}, {1, 150}}), 178, 13, 1000},
     {"one lap keeps its lap", {100, kNoStep, 10}, 318, 3},
     // Part way round lap 3 after a 30-step lap 2 with a cut in it.
     {"part way round keeps the first lap", {100, 100, 100, 10, kNoStep, kNoStep, 10, 10, 100, 100}, 388, 5},
@@ -147,13 +150,13 @@ class Cutting : public ::testing::TestWithParam<CutCase> {};
 TEST_P(Cutting, PenaltyAndLaps) {
   const CutCase& c = GetParam();
   std::vector<int> y(13), x;
-  for (int g = 0; g < 13; ++g) y[g] = 100 * (g + 1);
-  int step = 0;
+  for (int g = 0; g < 13; ++g) y[g] = c.start_step + 100 * (g + 1);
+  int step = c.start_step;
   for (int d : c.durations) x.push_back(d == kNoStep ? kNoStep : (step += d));
   BikeTiming ty = timing_with(y), tx = timing_with(x);
   const std::vector<RaceRider> riders = {{0, &ty}, {1, &tx}};
   RaceRecord race;
-  race_reset(race, 0, 3, 0);
+  race_reset(race, 0, 3, c.start_step);
   const CuttingPenalty cut = cutting_penalty(race, small_gates(), riders, tx);
   EXPECT_EQ(cut.penalty, c.penalty);
   EXPECT_EQ(cut.gates_passed, c.gates_passed);

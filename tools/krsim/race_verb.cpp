@@ -49,7 +49,10 @@ const char kUsage[] =
     "                 the home folder (\"Remembering lines...\")\n"
     "  --trace K      every K steps, a line per rider on standard error: where\n"
     "                 it is, its speed, gates, path target and controls\n"
-    "  --json         print the result as one JSON object\n"
+    "  --json         print the result as one JSON object: per rider also its\n"
+    "                 crashes, the marshals' put-backs and stand-ups, and its\n"
+    "                 place over the line at the end of every lap and the\n"
+    "                 longest it went without crossing a gate\n"
     "  --record FILE  record the race into a demo file (krsim play replays it)\n"
     "  --record-audio FILE  the engines as heard from the first rider, 8-bit\n"
     "                 unsigned stereo at 88320 samples a second, 690 a step\n"
@@ -153,8 +156,29 @@ struct Standing {
   std::vector<double> lap_times;  // seconds, lap 1 first
   bool finished = false;
   int crashes = 0;
+  int put_backs = 0, stand_ups = 0;  // what the marshals did for it
+  double longest_without_gate = 0;    // seconds, from the drop to its finish
   std::vector<int> missed;  // race gates passed without being crossed
+  // Its place as it crossed the line at the end of each lap (0 where it
+  // missed the line).
+  std::vector<int> lap_places;
 };
+
+// The rider's place over the finish line of lap n: one more than the
+// riders who crossed it before (at the same step, those in lower slots);
+// 0 when it did not cross it.
+int place_at_line(const Session& s, const TimingGates& gates, int slot, int n) {
+  const int line = finish_gate(gates, n);
+  const int mine = gate_step(s.slots[slot].timing, line);
+  if (mine == kNoStep) return 0;
+  int place = 1;
+  for (const RaceRider& r : s.riders) {
+    if (r.slot == slot) continue;
+    const int theirs = gate_step(s.slots[r.slot].timing, line);
+    if (theirs != kNoStep && (theirs < mine || (theirs == mine && r.slot < slot))) ++place;
+  }
+  return place;
+}
 
 // A rider that crosses no gate for this long counts as stuck.
 constexpr int kStuckSteps = 30 * kStepsPerSecond;
@@ -187,7 +211,7 @@ void watch_gates(const Session& s, std::vector<GateWatch>& w) {
   }
 }
 
-std::vector<Standing> standings_of(const Session& s, const Track& t) {
+std::vector<Standing> standings_of(const Session& s, const Track& t, const std::vector<GateWatch>& watch) {
   std::vector<Standing> out;
   const bool final = s.race.results_final;
   const std::vector<StandingsEntry>& order = final ? s.race.final_standings : s.race.standings;
@@ -209,6 +233,11 @@ std::vector<Standing> standings_of(const Session& s, const Track& t) {
     st.total_time = last > s.race.start_step ? (last - s.race.start_step) * kStep : 0;
     st.finished = slot.timing.finished;
     st.crashes = slot.bike ? slot.bike->crash.count : 0;
+    st.put_backs = slot.robot.riding.put_backs;
+    st.longest_without_gate = watch[e.slot].longest * kStep;
+    st.stand_ups = slot.robot.riding.stand_ups;
+    for (int n = 1; n <= laps_completed(t.gates, slot.timing.gates_passed); ++n)
+      st.lap_places.push_back(place_at_line(s, t.gates, e.slot, n));
     const std::vector<int>& steps = slot.timing.gate_steps;
     for (int g = 0; g < slot.timing.gates_passed && g < static_cast<int>(steps.size()); ++g)
       if (steps[g] < 0) st.missed.push_back(g);
@@ -241,11 +270,12 @@ double normal_lap_feet() {
 void print_text(const Options& o, const std::vector<Standing>& st, const Cost& c) {
   std::printf("race: %s, %ld riders, %ld laps%s, %.0f ft a lap through the gates\n", o.track.c_str(), o.riders,
               o.laps, o.minutes > 0 ? " after the time" : "", normal_lap_feet());
-  std::printf("%4s %4s %4s %-16s %4s %9s %9s %10s %8s %7s  %s\n", "pos", "slot", "no.", "bike", "laps", "best lap",
-              "last lap", "total", "finished", "crashes", "lap times");
+  std::printf("%4s %4s %4s %-16s %4s %9s %9s %10s %8s %7s %9s  %s\n", "pos", "slot", "no.", "bike", "laps", "best lap",
+              "last lap", "total", "finished", "crashes", "put-backs", "lap times");
   for (const Standing& s : st) {
-    std::printf("%4d %4d %4s %-16s %4d %9.3f %9.3f %10.3f %8s %7d ", s.position, s.slot, s.number.c_str(),
-                s.bike.c_str(), s.laps, s.best_lap, s.last_lap, s.total_time, s.finished ? "yes" : "no", s.crashes);
+    std::printf("%4d %4d %4s %-16s %4d %9.3f %9.3f %10.3f %8s %7d %9d ", s.position, s.slot, s.number.c_str(),
+                s.bike.c_str(), s.laps, s.best_lap, s.last_lap, s.total_time, s.finished ? "yes" : "no", s.crashes,
+                s.put_backs);
     for (double l : s.lap_times) std::printf(" %.3f", l);
     if (!s.missed.empty()) {
       std::printf("  missed gates");
@@ -273,10 +303,13 @@ void print_json(const Options& o, const std::vector<Standing>& st, const Cost& c
   for (size_t i = 0; i < st.size(); ++i) {
     const Standing& s = st[i];
     std::printf("%s{\"position\": %d, \"slot\": %d, \"number\": %s, \"bike\": %s, \"laps\": %d, \"gates\": %d, \"best_lap_s\": %.4f, "
-                "\"last_lap_s\": %.4f, \"total_time_s\": %.4f, \"finished\": %s, \"crashes\": %d, \"lap_times_s\": [",
+                "\"last_lap_s\": %.4f, \"total_time_s\": %.4f, \"finished\": %s, \"crashes\": %d, \"put_backs\": %d, "
+                "\"stand_ups\": %d, \"longest_without_gate_s\": %.3f, \"lap_times_s\": [",
                 i ? ", " : "", s.position, s.slot, json_text(s.number).c_str(), json_text(s.bike).c_str(), s.laps, s.gates,
-                s.best_lap, s.last_lap, s.total_time, s.finished ? "true" : "false", s.crashes);
+                s.best_lap, s.last_lap, s.total_time, s.finished ? "true" : "false", s.crashes, s.put_backs, s.stand_ups, s.longest_without_gate);
     for (size_t k = 0; k < s.lap_times.size(); ++k) std::printf("%s%.4f", k ? ", " : "", s.lap_times[k]);
+    std::printf("], \"lap_places\": [");
+    for (size_t k = 0; k < s.lap_places.size(); ++k) std::printf("%s%d", k ? ", " : "", s.lap_places[k]);
     std::printf("], \"missed_gates\": [");
     for (size_t k = 0; k < s.missed.size(); ++k) std::printf("%s%d", k ? ", " : "", s.missed[k]);
     std::printf("]}");
@@ -439,7 +472,7 @@ int krsim_race(const std::vector<std::string>& args) {
   if (!o.record.empty() && !demo_recording(demo_recorder())) {
     std::fprintf(stderr, "krsim race: could not record into '%s'\n", o.record.c_str());
   }
-  const std::vector<Standing> st = standings_of(s, current_track());
+  const std::vector<Standing> st = standings_of(s, current_track(), watch);
   for (const RaceRider& r : s.riders) {
     const GateWatch& g = watch[r.slot];
     if (g.stuck_at >= 0)
