@@ -43,9 +43,12 @@ struct LoopState {
   bool screenshot_requested = false;
   int track_camera = 0;          // -1: the free camera
   bool pointer_drag = false;
+  int pointer_x = 0, pointer_y = 0;  // as read at the last frame
   bool editor_bikes_placed = false;
   bool track_was_loaded = false;  // for the TitleView -> RiderView switch
 };
+
+struct AxisHandle;
 
 struct App {
   CommandLine options;
@@ -55,6 +58,8 @@ struct App {
   int debug_level = 0;
   bool have_window = false;
   bool model_shaders = false;  // the shader programs are built and used
+  // "cursor-x" and "cursor-y", opened once the window exists.
+  AxisHandle* pointer_axes[2] = {nullptr, nullptr};
 };
 
 App& app();

@@ -216,6 +216,14 @@ const OptionRow kOptions[] = {
        V(r).quit_after = seconds <= 0 ? 0.0 : seconds;
        return true;
      }},
+    {"--race", nullptr, "start the New Race at once: you ride from your gate",
+     [](CommandLineResult& r, const char*) { return V(r).race = true; }},
+    {"--input-script", "FILE", "play the key presses of FILE (lines: SECONDS KEY down|up)",
+     [](CommandLineResult& r, const char* v) {
+       if (!*v) return false;
+       V(r).input_script = v;
+       return true;
+     }},
     {"--help", nullptr, "print this text and exit", [](CommandLineResult& r, const char*) { return V(r).help = true; }},
 };
 
@@ -300,6 +308,9 @@ CommandLineResult parse_command_line(const std::vector<std::string>& args) {
     r.values.file = arg;
     r.values.has_file = true;
   }
+  // A race of one's own needs the track to oneself: a demo or a server
+  // would choose the riders.
+  if (r.values.race && (r.values.has_file || r.values.connect)) fail(r, "--race can't go with a demo file or --connect\n");
   return r;
 }
 

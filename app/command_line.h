@@ -50,6 +50,11 @@ struct CommandLine {
   // quits, 0: never. With --lock-fps the number of frames drawn is then
   // known: a recording of 2 s at 32 frames a second has 64 frames.
   double quit_after = 0;
+  // --race: start-up sets up the race the New Race menu would start (the
+  // Gate settings, Laps, Minutes, Robot Skill, Record Demo) with no menu open.
+  bool race = false;
+  // --input-script: key presses played at their game time, as if typed.
+  std::string input_script;
   bool help = false;  // --help: print the usage and exit
   std::string file;  // the demo to play; empty: none
   bool has_file = false;

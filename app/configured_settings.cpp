@@ -143,6 +143,9 @@ int laps_setting() { return static_cast<int>(std::lround(number_of("laps", 5)));
 void sync_controls_from_bindings(ControlState* controls) {
   for (int i = 0; i < kPlayerControlCount && i < kControlCount; ++i) {
     const ControlBinding& b = control_binding(i);
+    // A control bound anew starts released: the old key's press or the old
+    // axis's reading is not the new one's.
+    if (controls[i].key_code != b.key_code || controls[i].axis != b.axis) controls[i].value = 0;
     controls[i].key_code = b.key_code;
     controls[i].axis = b.axis;
     controls[i].low = b.low;

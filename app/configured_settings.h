@@ -47,5 +47,6 @@ int laps_setting();
 int robot_skill_setting();
 
 // Copies the bindings' key codes, axes and ranges into the loop's control
-// states (the values stay).
+// states. The values stay, except a control whose key or axis changed,
+// which starts again from 0.
 void sync_controls_from_bindings(ControlState* controls);

@@ -1,10 +1,12 @@
 #include "app/loop_parts.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/configured_settings.h"
 #include "app/screenshots.h"
 #include "app/session_requests.h"
+#include "bike/body_pose.h"
 #include "config/binding_capture.h"
 #include "core/cameras.h"
 #include "core/frame_step.h"
@@ -38,14 +40,12 @@ CameraTarget watched_target() {
     t.position[0] = t.position[2] = current_track().terrain.world_size / 2;
     return t;
   }
-  const dReal* p = dBodyGetPosition(b->body[kBodyFrame]);
-  const dReal* r = dBodyGetRotation(b->body[kBodyFrame]);
-  const dReal* v = dBodyGetLinearVel(b->body[kBodyFrame]);
+  const BodyPose pose = body_pose(*b, kBodyFrame);
   for (int i = 0; i < 3; ++i) {
-    t.position[i] = p[i];
-    t.velocity[i] = v[i];
-    for (int j = 0; j < 3; ++j) t.rotation[3 * i + j] = r[4 * i + j];
+    t.position[i] = pose.position[i];
+    t.velocity[i] = pose.velocity[i];
   }
+  for (int i = 0; i < 9; ++i) t.rotation[i] = pose.rotation[i];
   t.gates_passed = current_session().slots[loop.watched_slot].timing.gates_passed;
   return t;
 }
@@ -117,6 +117,18 @@ void log_race_winner() {
            s.slots[leader.slot].number.c_str(), steps * kStep);
 }
 
+RiderReadout rider_readout(int slot) {
+  RiderReadout r;
+  const Bike* b = slot_bike(slot);
+  if (!b) return r;
+  const BodyPose pose = body_pose(*b, kBodyFrame);
+  const double* v = pose.velocity;
+  for (int i = 0; i < 3; ++i) r.position[i] = pose.position[i];
+  r.speed_mph = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]) / kMphToFeetPerSecond;
+  r.gates_passed = current_session().slots[slot].timing.gates_passed;
+  return r;
+}
+
 int warp_to_next_race() {
   log_race_winner();
   rotate_lineup_and_restart(slot_table(), warp_request(app().options));
@@ -146,6 +158,7 @@ const LoopParts& game_loop_parts() {
       .track_camera_step = track_step,
       .track_camera_count = track_camera_count,
       .seek_demo = seek_demo,
+      .rider_readout = rider_readout,
       .connected = server_connected,
       .warmup = server_warmup,
       .server_latest_step = server_latest_step,
@@ -169,6 +182,7 @@ const LoopParts& game_loop_parts() {
       .capture_active = binding_capture_active,
       .capture_cancel = cancel_binding_capture,
       .capture_key = capture_key_binding,
+      .capture_watch_axes = capture_watch_axes,
       .editor_step = editor_step,
       .editor_key = editor_handle_key,
       .leave_editor = leave_editor,
@@ -197,6 +211,7 @@ LoopParts idle_loop_parts() {
       .track_camera_step = [](const double*) {},
       .track_camera_count = [] { return 0; },
       .seek_demo = [](double) {},
+      .rider_readout = [](int) { return RiderReadout(); },
       .connected = [] { return false; },
       .warmup = [] { return false; },
       .server_latest_step = [] { return 0; },
@@ -220,6 +235,7 @@ LoopParts idle_loop_parts() {
       .capture_active = [] { return false; },
       .capture_cancel = [] {},
       .capture_key = [](int) { return false; },
+      .capture_watch_axes = [] { return false; },
       .editor_step = [] {},
       .editor_key = [](int, bool) { return false; },
       .leave_editor = [] {},

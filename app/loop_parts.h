@@ -9,6 +9,13 @@
 #include "app/app_state.h"
 #include "bike/rider_input.h"
 
+// A bike's progress as the log tells it.
+struct RiderReadout {
+  int gates_passed = 0;
+  double position[3] = {};
+  double speed_mph = 0;
+};
+
 struct LoopParts {
   // The session and the simulation.
   bool (*track_loaded)();
@@ -37,6 +44,8 @@ struct LoopParts {
   void (*track_camera_step)(const double sums[kActionCount]);
   int (*track_camera_count)();
   void (*seek_demo)(double seconds);
+  // Where the slot's bike is and how it goes, for the log.
+  RiderReadout (*rider_readout)(int slot);
 
   // The multiplayer client.
   bool (*connected)();
@@ -77,6 +86,8 @@ struct LoopParts {
   void (*capture_cancel)();
   // Binds the key when it has a name; false leaves the capture running.
   bool (*capture_key)(int code);
+  // Once a step during a capture: an axis pushed past half travel binds.
+  bool (*capture_watch_axes)();
 
   // The track editor.
   void (*editor_step)();

@@ -4,7 +4,7 @@
 #include "app/event_dispatch.h"
 #include "platform/audio.h"
 #include "platform/event_queue.h"
-#include "platform/input.h"
+#include "platform/input_devices.h"
 #include "platform/log.h"
 #include "platform/window.h"
 
@@ -55,15 +55,32 @@ void update_engine_sounds(const LoopState& loop, const LoopParts& parts) {
   tarn_audio().update();
 }
 
-void read_pointer_for_menu(LoopState& loop, const LoopParts& parts) {
-  bool moved = false, left_held = false;
-  input_driver().read_pointer(&moved, &left_held);
+// The pointer axes are read once a frame: a move selects the menu item
+// under the pointer, or drags a slider while the left button is held.
+void read_pointer_for_menu(App& a, const LoopParts& parts) {
+  LoopState& loop = a.loop;
+  const int x = read_axis(a.pointer_axes[0]), y = read_axis(a.pointer_axes[1]);
+  const bool moved = x != loop.pointer_x || y != loop.pointer_y;
+  loop.pointer_x = x;
+  loop.pointer_y = y;
   if (loop.menu < 0 || !moved) return;
-  if (left_held) {
+  if (loop.pointer_drag) {
     parts.menu_key(loop.menu, kPointerDragKey);
   } else if (!parts.capture_active()) {
     parts.menu_select_under_pointer(loop.menu, &loop.menu_item);
   }
+}
+
+// With debug on, each gate the player's own bike passes makes a line:
+// where the bike is and how fast it goes.
+void log_player_progress(App& a, LoopContext& context, const LoopParts& parts) {
+  const int slot = a.loop.watched_slot;
+  if (a.debug_level <= 0 || !parts.slot_is_live(slot) || !parts.slot_has_bike(slot)) return;
+  const RiderReadout r = parts.rider_readout(slot);
+  if (r.gates_passed == context.player_gates) return;
+  context.player_gates = r.gates_passed;
+  tarn_log("Player: %d gates at step %d, x %.1f y %.1f z %.1f, %.1f mph\n", r.gates_passed, parts.step_count(),
+           r.position[0], r.position[1], r.position[2], r.speed_mph);
 }
 
 // Hands the action sums to the watched bike, or to the camera when the
@@ -103,14 +120,11 @@ void run_one_step(App& a, LoopContext& context) {
 
   sync_controls_from_bindings(controls);
   InputEvent event;
-  while (moment < now ? next_event_until(moment, &event) : next_event(&event)) {
-    dispatch_event(loop, a.options, parts, controls, event);
-  }
-  const InputDriver& input = input_driver();
-  if (parts.capture_active()) input.watch_axes_for_capture();
+  while (read_event(moment, moment >= now, &event)) dispatch_event(loop, a.options, parts, controls, event);
+  if (parts.capture_active()) parts.capture_watch_axes();
   for (int i = 0; i < kPlayerControlCount; ++i) {
     ControlState& c = controls[i];
-    if (c.axis) c.value = axis_value(input.read_axis(c.axis), c.low, c.high);
+    if (c.axis) c.value = axis_value(read_axis(c.axis), c.low, c.high);
   }
   double sums[kActionCount];
   sum_actions(controls, sums);
@@ -130,6 +144,7 @@ void run_one_step(App& a, LoopContext& context) {
   if (!parts.track_loaded()) loop.view = TitleView;
   if (loop.paused || loop.view == TitleView || (connected && !parts.first_server_step_arrived())) return;
   parts.frame_step();
+  log_player_progress(a, context, parts);
   if (context.audio_recording) {
     size_t bytes = 0;
     if (const uint8_t* samples = tarn_audio().read_back(&bytes)) std::fwrite(samples, 1, bytes, context.audio_recording);
@@ -139,8 +154,11 @@ void run_one_step(App& a, LoopContext& context) {
 void run_frame(App& a, LoopContext& context) {
   const LoopParts& parts = *context.parts;
   LoopState& loop = a.loop;
-  // The window's news (its close button, a new size) reaches the event
-  // queue before this frame's steps read it.
+  // Scripted presses go in as the player's would, through the window's
+  // events; the window's news (its close button, a new size, keys, the
+  // mouse, the sticks) reaches the event queue before this frame's steps
+  // read it.
+  if (context.script) play_input_script(*context.script, loop.simulated_time);
   window_driver().pump_events();
   fix_view_mode(loop, parts);
   render_frame(a, parts);
@@ -152,7 +170,7 @@ void run_frame(App& a, LoopContext& context) {
   if (connected) advance = follow_server(advance, parts.server_latest_step(), parts.step_count(), parts.race_start_step());
   loop.target_time += advance;
   loop.game_clock += advance;
-  read_pointer_for_menu(loop, parts);
+  read_pointer_for_menu(a, parts);
 
   while (loop.simulated_time < loop.target_time && !quit_requested()) run_one_step(a, context);
   if (a.options.quit_after > 0 && loop.simulated_time >= a.options.quit_after) request_quit();
@@ -167,8 +185,9 @@ void run_frame(App& a, LoopContext& context) {
   }
 }
 
-void run_main_loop(App& a, FILE* audio_recording) {
+void run_main_loop(App& a, FILE* audio_recording, InputScript* script) {
   LoopContext context{&game_loop_parts(), &platform_pacing_clock(), audio_recording, SitToggle()};
+  context.script = script;
   while (!quit_requested()) run_frame(a, context);
   if (a.debug_level > 0) tarn_log("Left the main loop\n");
 }

@@ -6,6 +6,7 @@
 #include "app/app_state.h"
 #include "app/controls.h"
 #include "app/frame_pacing.h"
+#include "app/input_script.h"
 #include "app/loop_parts.h"
 
 // Base engine volume for the watched bike before the Volume setting.
@@ -19,6 +20,8 @@ struct LoopContext {
   const PacingClock* clock;
   FILE* audio_recording = nullptr;
   SitToggle sit;
+  int player_gates = -1;  // the gates last logged for the player
+  InputScript* script = nullptr;  // --input-script, or null
 };
 
 // One pass: draw, update the engine sounds, pace, then the steps due.
@@ -28,4 +31,4 @@ void run_frame(App& app, LoopContext& context);
 void run_one_step(App& app, LoopContext& context);
 
 // Runs until the quit flag is set.
-void run_main_loop(App& app, FILE* audio_recording);
+void run_main_loop(App& app, FILE* audio_recording, InputScript* script);

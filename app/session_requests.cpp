@@ -1,5 +1,7 @@
 #include "app/session_requests.h"
 
+#include <cstdio>
+
 #include "app/configured_settings.h"
 #include "config/graphics_params.h"
 #include "config/settings.h"
@@ -9,6 +11,7 @@
 namespace {
 
 constexpr int kStartLaps = 1000;
+constexpr int kGateSettings = 40;
 
 // What the command line asks of every session.
 SessionRequest with_options(const CommandLine& o) {
@@ -30,6 +33,23 @@ SessionRequest start_up_request(const CommandLine& o, const std::string& track, 
   r.time_limit_steps = 0;
   r.laps = kStartLaps;
   r.line_skill = robot_skill_setting();
+  return r;
+}
+
+void new_race_slots(SlotKinds& table) {
+  table.fill(EmptySlot);
+  char key[16];
+  for (int gate = 0; gate < kGateSettings; ++gate) {
+    std::snprintf(key, sizeof key, "slot%02d", gate);
+    // The Gate choices are the slot kinds in order: Empty, Human, Robot,
+    // Robot (2 stroke), Robot (4 stroke).
+    if (const SettingItem* item = find_setting(key)) table[gate] = item->chosen;
+  }
+}
+
+SessionRequest new_race_request(const CommandLine& o, const std::string& track) {
+  SessionRequest r = warp_request(o);
+  r.track = track;
   return r;
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/configured_settings.h"
 #include "bike/physics_world.h"
+#include "config/binding_capture.h"
 #include "core/session.h"
 #include "core/session_setup.h"
 #include "core/session_sound.h"
@@ -9,16 +10,24 @@
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/input.h"
+#include "platform/input_devices.h"
 #include "platform/log.h"
 #include "platform/window.h"
 #include "render/render.h"
 
-int shutdown_sequence(App&, FILE* audio_recording) {
+int shutdown_sequence(App& a, FILE* audio_recording) {
   if (server_connected()) send_disconnect();
   save_race_records();
   free_session();
   physics_world_destroy(physics_world());
-  input_driver().close_axes();
+  // Every open axis goes before its device, and the devices before the
+  // window.
+  close_control_axes();
+  for (AxisHandle*& axis : a.pointer_axes) {
+    close_axis(axis);
+    axis = nullptr;
+  }
+  stop_input();
   release_slot_sounds();
   if (tarn_audio_open()) tarn_stop_audio();
   if (audio_recording) std::fclose(audio_recording);

@@ -7,6 +7,7 @@
 #include "app/cpu_features.h"
 #include "app/data_check.h"
 #include "app/data_digests.h"
+#include "app/input_script.h"
 #include "app/kiwiridge.h"
 #include "app/main_loop.h"
 #include "app/session_requests.h"
@@ -26,6 +27,7 @@
 #include "platform/clock.h"
 #include "platform/fatal.h"
 #include "platform/input.h"
+#include "platform/input_devices.h"
 #include "platform/log.h"
 #include "platform/window.h"
 #include "race/series.h"
@@ -106,6 +108,16 @@ int kiwiridge_main(int argc, char** argv) {
     std::fputs(early.error.c_str(), stderr);
     return early.exit_status;
   }
+  // A script that cannot be played is refused as a bad argument. Its key
+  // names are those of the built-in table, known before any device is.
+  InputScript script;
+  if (!early.values.input_script.empty()) {
+    std::string error;
+    if (!read_input_script(early.values.input_script, &script, &error)) {
+      std::fputs(error.c_str(), stderr);
+      return 1;
+    }
+  }
   App& a = app();
   a = App();
   // Standard input needs no binary mode here: POSIX streams never
@@ -149,6 +161,8 @@ int kiwiridge_main(int argc, char** argv) {
   if (!windowed) fullscreen_size(&width, &height);
   WindowRequest window{"Kiwi Ridge", width, height, !windowed, o.colour_bits, o.depth_bits};
   if (!window_driver().create(window)) return 1;
+  // The devices come with the window.
+  start_input();
 
   // Audio that does not start leaves the game silent: the driver has
   // logged why, and the game says it goes on without.
@@ -171,7 +185,8 @@ int kiwiridge_main(int argc, char** argv) {
   if (a.have_window) ready = wait_until_drawable() && prepare_window(a);
 
   if (ready) {
-    input_driver().open_pointer_axes();
+    a.pointer_axes[0] = open_axis("cursor-x");
+    a.pointer_axes[1] = open_axis("cursor-y");
     bind_controls();
     bind_menu_keys();
     if (!physics_world_create(physics_world())) tarn_log("Can't start the physics world\n");
@@ -183,7 +198,12 @@ int kiwiridge_main(int argc, char** argv) {
       if (open_demo_for_playback(o.file.c_str(), &demo_track)) track_to_load = demo_track;
     }
     empty_slots(!o.has_file);
-    if (!track_to_load.empty()) {
+    if (o.race) {
+      // The race the New Race menu would start, on the track asked for.
+      new_race_slots(slot_table());
+      std::string race_track = o.track.empty() ? configured_track() : o.track;
+      if (session_setup(new_race_request(o, race_track))) a.loop.watched_slot = current_session().watched_slot;
+    } else if (!track_to_load.empty()) {
       session_setup(start_up_request(o, track_to_load, o.has_file));
       a.loop.watched_slot = current_session().watched_slot;
     }
@@ -191,9 +211,11 @@ int kiwiridge_main(int argc, char** argv) {
 
     LoopState& loop = a.loop;
     loop.view = RiderView;
-    loop.menu = o.connect ? -1 : 0;
+    // The main menu opens at start, except on a server or a race of
+    // one's own, where the ride is what is wanted.
+    loop.menu = o.connect || o.race ? -1 : 0;
     loop.frames.previous = tarn_seconds();
-    run_main_loop(a, audio_recording);
+    run_main_loop(a, audio_recording, o.input_script.empty() ? nullptr : &script);
   }
   return shutdown_sequence(a, audio_recording);
 }

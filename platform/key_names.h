@@ -1,4 +1,4 @@
-// Key names: the built-in table of PC scan codes that stands in when the
+// Key names: the built-in table of PC scan codes (set 1) that stands in when the
 // system has no name for a key, and the key-code forms shared by the input
 // layer and the control bindings. A keyboard key's event code is
 // TARN_KEY_BASE + its scan code (the extended-key bit 0x100 included).

@@ -6,6 +6,7 @@
 
 #include "platform/fatal.h"
 #include "platform/sdl/audio_sdl.h"
+#include "platform/sdl/input_sdl.h"
 #include "platform/sdl/window_sdl.h"
 #include "platform/window.h"
 
@@ -24,5 +25,6 @@ void install_sdl_platform() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   set_message_box_hook(show_sdl_box);
   set_window_driver(&sdl_window_driver());
+  set_input_driver(&sdl_input_driver());
   tarn_set_sound_card_starter(tarn_start_audio);
 }

@@ -1,5 +1,6 @@
 // The SDL half of the platform layer: what needs a display. Installing it
-// gives the message box, the window driver and the sound card starter.
+// gives the message box, the window and input drivers and the sound card
+// starter.
 #pragma once
 
 void install_sdl_platform();

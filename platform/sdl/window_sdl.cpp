@@ -2,10 +2,10 @@
 
 #include <mutex>
 
-#include "platform/clock.h"
 #include "platform/display_modes.h"
 #include "platform/event_queue.h"
 #include "platform/log.h"
+#include "platform/sdl/event_time.h"
 #include "platform/sdl/video_modes.h"
 
 namespace {
@@ -197,15 +197,6 @@ void change_mode(int width, int height, bool fullscreen) {
   g.suspended = false;
 }
 
-// Seconds on the platform clock for an SDL time stamp (milliseconds since
-// SDL started), never later than now.
-double platform_time(Uint32 stamp) {
-  Uint32 ticks = SDL_GetTicks();
-  double now = tarn_seconds();
-  double age = ticks >= stamp ? (ticks - stamp) / 1000.0 : 0.0;
-  return now - age;
-}
-
 void pump_events() {
   if (!g.window) return;
   SDL_Event e;
@@ -215,7 +206,7 @@ void pump_events() {
         tarn_log("WM_SIZE message %dx%d\n", e.window.data1, e.window.data2);
       } else if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
         // The window stays open: the game decides what closing means.
-        queue_event({kCloseEvent, true, platform_time(e.window.timestamp)});
+        queue_event({kCloseEvent, true, platform_time_of(e.window.timestamp)});
       }
     } else if (e.type == SDL_QUIT) {
       // The window's own close event has said it already.

@@ -40,6 +40,11 @@ TEST(CommandLine, ErrorsPrintTheirMessageAndExitOne) {
       {{"--bikes"}, "Bad arg for --bikes\n"},
       {{"--record-audio"}, "Bad arg for --record-audio\n"},
       {{"--connect"}, "Bad arg for --connect\n"},
+      {{"--input-script"}, "Bad arg for --input-script\n"},
+      {{"--input-script="}, "Bad arg for --input-script\n"},
+      // A race of one's own cannot be a demo's or a server's.
+      {{"--race", "a.krdemo"}, "--race can't go with a demo file or --connect\n"},
+      {{"--connect", "host", "--race"}, "--race can't go with a demo file or --connect\n"},
   };
   for (const ErrorCase& c : cases) {
     CommandLineResult r = parse(c.args);
@@ -162,6 +167,11 @@ TEST(CommandLine, FlagsAndDefaults) {
   EXPECT_TRUE(v.editor);
   EXPECT_EQ(v.lock_fps, 30);
   EXPECT_EQ(v.file, "demo.krdemo");
+  EXPECT_FALSE(d.race);
+  EXPECT_EQ(d.input_script, "");
+  CommandLine race = parse({"--race", "--track", "gullyrun", "--input-script=ride.txt"}).values;
+  EXPECT_TRUE(race.race);
+  EXPECT_EQ(race.input_script, "ride.txt");
 }
 
 TEST(CommandLine, BikesOnlyWarns) {

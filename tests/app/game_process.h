@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -77,6 +78,43 @@ inline int wait_for_game(const GameProcess& g, int patience_seconds) {
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+// Starting the game, loading the track and setting the race up take a
+// while, more so under the sanitizers.
+constexpr int kGamePatience = 120;
+
+struct GameRun {
+  int status = -1;
+  std::string out, err, log;
+};
+
+// Runs the game headless with a private home folder whose configuration
+// starts with these lines, until it quits by itself. env entries replace
+// the defaults of the same name.
+inline GameRun run_game(const std::vector<std::string>& args, const std::string& config,
+                        const std::vector<std::string>& env = {}) {
+  TempDir scratch, xdg;
+  const std::string home = xdg.path + "/Kiwi Ridge/";
+  xdg.write("Kiwi Ridge/config", config);
+  std::vector<std::string> environment = {"KR_HOME=" KR_GAME_DIR, "XDG_DATA_HOME=" + xdg.path,
+                                          "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "TARN_OPTIONS"};
+  for (const std::string& e : env) {
+    const std::string name = e.substr(0, e.find('='));
+    for (std::string& d : environment)
+      if (d.substr(0, d.find('=')) == name) d = e;
+    if (std::find(environment.begin(), environment.end(), e) == environment.end()) environment.push_back(e);
+  }
+  GameProcess g = start_game_process(scratch, args, environment);
+  GameRun r;
+  r.status = wait_for_game(g, kGamePatience);
+  r.out = slurp(g.stdout_path);
+  r.err = slurp(g.stderr_path);
+  r.log = slurp(home + "lastlog.txt");
+  return r;
+}
+
+// A line of the log, after its time stamp.
+inline bool logged(const GameRun& r, const std::string& line) { return r.log.find("] " + line) != std::string::npos; }
 
 // An X server (Xvfb) on a display number it picks itself, stopped when the
 // object goes. display is empty when it did not start.

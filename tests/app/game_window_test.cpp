@@ -16,41 +16,6 @@
 
 namespace {
 
-// Starting the game, loading the track and setting the race up take a
-// while, more so under the sanitizers.
-constexpr int kPatience = 120;
-
-struct GameRun {
-  int status = -1;
-  std::string out, err, log;
-};
-
-// Runs the game with a private home folder whose configuration starts with
-// these lines, until it quits by itself.
-GameRun run_game(const std::vector<std::string>& args, const std::string& config,
-                 const std::vector<std::string>& env = {}) {
-  TempDir scratch, xdg;
-  const std::string home = xdg.path + "/Kiwi Ridge/";
-  xdg.write("Kiwi Ridge/config", config);
-  std::vector<std::string> environment = {"KR_HOME=" KR_GAME_DIR, "XDG_DATA_HOME=" + xdg.path,
-                                          "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "TARN_OPTIONS"};
-  for (const std::string& e : env) {
-    const std::string name = e.substr(0, e.find('='));
-    for (std::string& d : environment)
-      if (d.substr(0, d.find('=')) == name) d = e;
-    if (std::find(environment.begin(), environment.end(), e) == environment.end()) environment.push_back(e);
-  }
-  GameProcess g = start_game_process(scratch, args, environment);
-  GameRun r;
-  r.status = wait_for_game(g, kPatience);
-  r.out = slurp(g.stdout_path);
-  r.err = slurp(g.stderr_path);
-  r.log = slurp(home + "lastlog.txt");
-  return r;
-}
-
-bool logged(const GameRun& r, const std::string& line) { return r.log.find("] " + line) != std::string::npos; }
-
 // The P6 images of a recording, in order; stops at the first that is not
 // whole.
 std::vector<RgbFrame> frames_of(const std::string& video, std::string* problem) {

@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
+#include "config/binding_capture.h"
 #include "config/config_file.h"
 #include "config/settings.h"
 #include "platform/event_queue.h"
+#include "platform/input_devices.h"
 #include "platform/window.h"
 #include "tests/app/scripted_clock.h"
+#include "tests/support/sdl/virtual_stick.h"
 
 namespace {
 
@@ -221,6 +225,110 @@ TEST_F(MainLoopFixture, VideoIsRecordedWhileTheRaceIsShownAndNotPaused) {
     EXPECT_EQ(w.video_frames, c.frames) << "paused " << c.paused << ", track " << c.track;
   }
   set_window_driver(nullptr);
+}
+
+// The capture of a binding as the loop runs it, with the real capture and a
+// virtual stick: keys and the stick are taken a step at a time.
+struct CaptureLoopFixture : MainLoopFixture {
+  std::unique_ptr<VirtualStick> stick;
+  int closes = 0;
+  static CaptureLoopFixture* self;
+
+  void SetUp() override {
+    MainLoopFixture::SetUp();
+    self = this;
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
+    stick = std::make_unique<VirtualStick>(SDL_JOYSTICK_TYPE_FLIGHT_STICK, 2, 2, "loop stick");
+    set_input_driver(&sdl_input_driver());
+    start_input();
+    ASSERT_TRUE(stick->found());
+    parts.capture_active = binding_capture_active;
+    parts.capture_cancel = cancel_binding_capture;
+    parts.capture_key = capture_key_binding;
+    parts.capture_watch_axes = capture_watch_axes;
+    parts.window_close = [] { self->closes++; };
+  }
+  void TearDown() override {
+    close_control_axes();
+    stop_input();
+    set_input_driver(nullptr);
+    detach_virtual_sticks();
+    SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+    MainLoopFixture::TearDown();
+  }
+  void move(int axis, int value) {
+    stick->set(axis, value);
+    SDL_JoystickUpdate();
+  }
+  double last_throttle() const { return w.throttles.empty() ? -1 : w.throttles.back(); }
+};
+CaptureLoopFixture* CaptureLoopFixture::self = nullptr;
+
+TEST_F(CaptureLoopFixture, APushedStickBecomesTheThrottleAndRidesTheBike) {
+  ControlBinding& throttle = control_binding(ThrottleControl);
+  start_binding_capture(throttle, false);
+  // The close button asks to close and binds nothing.
+  key(kCloseEvent, true, 1.0 + kStep);
+  frame(2 * kStep);
+  EXPECT_EQ(closes, 1);
+  EXPECT_TRUE(binding_capture_active());
+  move(1, -20000);
+  frame(kStep);
+  ASSERT_FALSE(binding_capture_active());
+  EXPECT_EQ(throttle.axis_name, stick->axis(1));
+  EXPECT_DOUBLE_EQ(throttle.low, -0.0625);
+  EXPECT_DOUBLE_EQ(throttle.high, -0.9375);
+  // The stick's travel is the throttle's: none up to a sixteenth, all of
+  // it from fifteen sixteenths of full scale.
+  struct {
+    int raw;
+    double throttle;
+  } cases[] = {{0, 0}, {-2048, 0}, {-16384, (0.5 - 0.0625) / 0.875}, {-30720, 1}, {-32767, 1}, {20000, 0}};
+  for (const auto& c : cases) {
+    move(1, c.raw);
+    frame(kStep);
+    EXPECT_NEAR(last_throttle(), c.throttle, 1e-9) << c.raw;
+  }
+  EXPECT_EQ(throttle.key_code, 0);
+  key(kThrottleKey, true, a.loop.frames.previous);
+  move(1, 0);
+  frame(kStep);
+  EXPECT_EQ(last_throttle(), 0) << "the old key no longer opens the throttle";
+}
+
+TEST_F(CaptureLoopFixture, EscDuringACaptureKeepsTheOldBindingAndLeavesTheMenuAlone) {
+  ControlBinding& throttle = control_binding(ThrottleControl);
+  start_binding_capture(throttle, false);
+  key(kEscKey, true, 1.0 + kStep);
+  frame(2 * kStep);
+  EXPECT_FALSE(binding_capture_active());
+  EXPECT_EQ(a.loop.menu, -1);
+  EXPECT_EQ(throttle.key_code, kThrottleKey);
+  EXPECT_EQ(throttle.axis, nullptr);
+  move(0, 30000);
+  frame(kStep);
+  EXPECT_EQ(throttle.axis, nullptr) << "a stick pushed after the capture binds nothing";
+  key(kThrottleKey, true, a.loop.frames.previous);
+  frame(kStep);
+  EXPECT_EQ(last_throttle(), 1);
+}
+
+TEST_F(CaptureLoopFixture, AKeyPressedDuringACaptureBindsItAndReachesNothingElse) {
+  ControlBinding& pause = control_binding(PauseControl);
+  start_binding_capture(pause, false);
+  const int f12 = TARN_KEY_BASE + 0x58;
+  key(kThrottleKey, true, 1.0 + kStep);  // the throttle's key: taken by the capture
+  key(f12, true, 1.0 + kStep);
+  frame(2 * kStep);
+  EXPECT_FALSE(binding_capture_active());
+  EXPECT_EQ(pause.key_code, kThrottleKey);
+  EXPECT_EQ(pause.key_name, "X");
+  key(f12, true, a.loop.frames.previous);
+  frame(kStep);
+  key(kThrottleKey, true, a.loop.frames.previous);
+  frame(kStep);
+  EXPECT_TRUE(a.loop.paused) << "the new pause key pauses";
 }
 
 }  // namespace
