@@ -135,6 +135,28 @@ TEST(GameRun, MissingTrailingValueIsABadArgument) {
       << slurp(g.stderr_path);
 }
 
+// A script that cannot be played is a bad argument: said, exit 1, and no
+// home folder made.
+TEST(GameRun, AnInputScriptThatCannotBePlayedIsRefusedAtOnce) {
+  TempDir scratch, xdg;
+  const std::string bad = scratch.write("bad.txt", "15 x down\n16 warp drive down\n");
+  const struct {
+    std::string path;
+    const char* message;
+  } cases[] = {
+      {bad, " line 2: no key or mouse button is called \"warp drive\""},
+      {scratch.path + "/missing.txt", "Can't read the input script"},
+  };
+  for (const auto& c : cases) {
+    Game g = start_game(scratch, {"--track", "rabbithill", "--input-script", c.path},
+                        {"KR_HOME=" KR_GAME_DIR, "XDG_DATA_HOME=" + xdg.path, "SDL_VIDEODRIVER=offscreen",
+                         "SDL_AUDIODRIVER=dummy"});
+    EXPECT_EQ(finish(g), 1);
+    EXPECT_NE(slurp(g.stderr_path).find(c.message), std::string::npos) << slurp(g.stderr_path);
+    EXPECT_FALSE(file_exists(xdg.path + "/Kiwi Ridge"));
+  }
+}
+
 TEST(GameRun, TerminationRunsTheShutdownAndWritesTheConfiguration) {
   TempDir scratch, xdg;
   std::string home = xdg.path + "/Kiwi Ridge/";
