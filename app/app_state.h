@@ -41,7 +41,6 @@ struct LoopState {
   // The screenshot key was pressed: the next frame drawn is saved, read
   // before its buffers are swapped (after the swap they are undefined).
   bool screenshot_requested = false;
-  int track_camera = 0;          // -1: the free camera
   bool pointer_drag = false;
   int pointer_x = 0, pointer_y = 0;  // as read at the last frame
   bool editor_bikes_placed = false;

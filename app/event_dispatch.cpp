@@ -46,7 +46,7 @@ void dispatch_global(LoopState& loop, const CommandLine& options, const LoopPart
     // swapped away.
     if (loop.view != EditorView) loop.screenshot_requested = true;
   } else if (code >= kDigitZero && code <= kDigitZero + 9) {
-    loop.track_camera = track_camera_for_digit(code - kDigitZero, parts.track_camera_count());
+    parts.select_track_camera(track_camera_for_digit(code - kDigitZero, parts.track_camera_count()));
   }
 }
 

@@ -1,6 +1,7 @@
 // Scripted input (--input-script): key and mouse button changes played at
 // given moments of game time through the input driver, the path a player's
-// own presses take, so that a session can be ridden without a player.
+// own presses take (a key that types a character types it too), so that a
+// session can be ridden without a player.
 //
 // A line is "SECONDS KEY down" or "SECONDS KEY up": the game time in
 // seconds (the loop's simulated time), a key or mouse button by its name in

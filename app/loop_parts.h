@@ -43,6 +43,8 @@ struct LoopParts {
   void (*orbit_camera_step)(const double sums[kActionCount]);
   void (*track_camera_step)(const double sums[kActionCount]);
   int (*track_camera_count)();
+  // The track camera the track camera view shows (-1: the free camera).
+  void (*select_track_camera)(int camera);
   void (*seek_demo)(double seconds);
   // Where the slot's bike is and how it goes, for the log.
   RiderReadout (*rider_readout)(int slot);

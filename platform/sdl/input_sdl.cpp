@@ -374,6 +374,8 @@ Uint32 window_id() { return sdl_window() ? SDL_GetWindowID(sdl_window()) : 0; }
 
 bool push(SDL_Event& e) { return SDL_PushEvent(&e) == 1; }
 
+// Scripted input: the SDL events the player's own key, character or mouse
+// button would make.
 bool inject(int code, bool pressed) {
   SDL_Event e;
   SDL_zero(e);
@@ -385,7 +387,12 @@ bool inject(int code, bool pressed) {
     e.key.state = pressed ? SDL_PRESSED : SDL_RELEASED;
     e.key.keysym.scancode = key;
     e.key.keysym.sym = SDL_GetKeyFromScancode(key);
-    return push(e);
+    if (!push(e)) return false;
+    // A key that types a character types it, as the system's text input
+    // would (the keys that type control characters do so by themselves).
+    const SDL_Keycode typed = e.key.keysym.sym;
+    if (!pressed || typed < ' ' || typed > '~') return true;
+    return inject(typed, true);
   }
   if (code >= kMouseLeftCode && code <= kMouseRightCode) {
     static const Uint8 kButtons[] = {SDL_BUTTON_LEFT, SDL_BUTTON_MIDDLE, SDL_BUTTON_RIGHT};

@@ -26,6 +26,7 @@ struct FakeWorld {
   int screenshots = 0;
   int left_editor = 0;
   int closes = 0;
+  int camera = 0;  // the track camera shown
 };
 FakeWorld* world;
 
@@ -37,6 +38,7 @@ LoopParts fake_parts() {
   p.connected = [] { return world->connected; };
   p.warmup = [] { return world->warmup; };
   p.track_camera_count = [] { return world->cameras; };
+  p.select_track_camera = [](int camera) { world->camera = camera; };
   p.capture_active = [] { return world->capturing; };
   p.capture_cancel = [] { world->cancels++; world->capturing = false; };
   p.capture_key = [](int code) { world->captured_key = code; world->capturing = false; return true; };
@@ -166,11 +168,11 @@ TEST_F(DispatchFixture, ChatOpensAndTitleIgnoresTheRest) {
 
 TEST_F(DispatchFixture, DigitsPickTrackCameras) {
   press('1');
-  EXPECT_EQ(loop.track_camera, 0);
+  EXPECT_EQ(fake.camera, 0);
   press('3');
-  EXPECT_EQ(loop.track_camera, 1) << "past the last camera: the last";
+  EXPECT_EQ(fake.camera, 1) << "past the last camera: the last";
   press('0');
-  EXPECT_EQ(loop.track_camera, -1) << "the free camera";
+  EXPECT_EQ(fake.camera, -1) << "the free camera";
   EXPECT_EQ(track_camera_for_digit(4, 0), -1) << "no track cameras: the free camera";
 }
 

@@ -347,4 +347,18 @@ TEST_F(SdlInputFixture, TheMouseAsADeviceSumsItsMotionUntilRead) {
   EXPECT_EQ(taken(), (Events{{0x2002, true}, {right, true}}));
 }
 
+TEST_F(SdlInputFixture, InjectedKeysComeAsTheSystemWouldSendThem) {
+  const InputDriver& driver = input_driver();
+  EXPECT_TRUE(driver.inject(0x1002, true));  // the 1 key types its digit
+  EXPECT_TRUE(driver.inject(0x1002, false));
+  EXPECT_TRUE(driver.inject(0x100F, true));  // Tab types 9 by itself
+  EXPECT_TRUE(driver.inject(0x111D, true));
+  EXPECT_TRUE(driver.inject(0x2001, true));
+  EXPECT_TRUE(driver.inject(0xE9, true));    // a character alone
+  EXPECT_FALSE(driver.inject(0x1000 + 0x1FF, true)) << "no key gives that scan code";
+  EXPECT_FALSE(driver.inject(kCloseEvent, true));
+  EXPECT_EQ(taken(), (Events{{K + 0x02, true}, {'1', true}, {K + 0x02, false}, {K + 0x0F, true}, {9, true},
+                             {K + 0x11D, true}, {0x2001, true}, {0xE9, true}}));
+}
+
 }  // namespace
