@@ -174,13 +174,18 @@ bool pnm_decode(const std::string& file, Image& out) {
 }
 
 bool jraw_decode(const std::string& file, Image& out) {
+  size_t pos = 0;
+  return jraw_decode_at(file, pos, out);
+}
+
+bool jraw_decode_at(const std::string& file, size_t& pos, Image& out) {
   image_refusal_clear();
-  if (file.size() < 2 || file[0] != 'J' || (file[1] != '6' && file[1] != '7')) {
+  if (pos > file.size() || file.size() - pos < 2 || file[pos] != 'J' || (file[pos + 1] != '6' && file[pos + 1] != '7')) {
     tarn_set_last_error("Can't parse J6/J7 header");
     return false;
   }
-  int channels = file[1] == '7' ? 4 : 3;
-  Cursor c{file, 2};
+  int channels = file[pos + 1] == '7' ? 4 : 3;
+  Cursor c{file, pos + 2};
   long w = 0, h = 0;
   if (!read_header_number(c, w) || !read_header_number(c, h) || !image_size_acceptable(w, h) ||
       !is_blank(c.peek())) {
@@ -219,6 +224,7 @@ bool jraw_decode(const std::string& file, Image& out) {
   out.height = static_cast<int>(h);
   out.channels = channels;
   out.pixels = std::move(px);
+  pos = c.pos + count;
   return true;
 }
 
@@ -324,6 +330,12 @@ bool ppm_read(const char* name, Image& out) {
     return false;
   }
   return pnm_decode(file, out) || image_decode_failed(name);
+}
+
+bool jraw_read(const char* name, Image& out) {
+  std::string file;
+  if (!load_file(name, file)) return false;
+  return jraw_decode(file, out) || image_decode_failed(name);
 }
 
 bool pgm_read(const char* name, Image& out) {

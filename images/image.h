@@ -40,6 +40,8 @@ bool png_read_gray16(const char* name, Gray16Image& out);
 // 0..255 when the file's maximum is not 255.
 bool ppm_read(const char* name, Image& out);
 bool pgm_read(const char* name, Image& out);
+// "J6" as RGB, "J7" as RGBA.
+bool jraw_read(const char* name, Image& out);
 // PPM or J6/J7, as RGB (J7 drops alpha).
 bool image_read_rgb(const char* name, Image& out);
 // PNG, J6/J7 or PPM, as RGBA.
@@ -66,3 +68,6 @@ bool png_decode_gray16(const std::string& file, Gray16Image& out);
 bool pnm_decode(const std::string& file, Image& out);
 // "J6"/"J7": 3 or 4 channels.
 bool jraw_decode(const std::string& file, Image& out);
+// The same for an image that starts at `pos` inside a larger file; on
+// success `pos` moves past the image's last byte.
+bool jraw_decode_at(const std::string& file, size_t& pos, Image& out);
