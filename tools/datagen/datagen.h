@@ -24,6 +24,9 @@ void gen_bike_shapes(DataSet& ds);    // the seven shared bike collision shapes
 void gen_object_shapes(DataSet& ds);  // start gate and statue collision shapes
 void gen_engine_sounds(DataSet& ds);  // ".braap" files and sound tables
 void gen_decal_pictures(DataSet& ds); // the ground decals' pictures
+void gen_statue_models(DataSet& ds);  // statue and start gate models with their pictures
+void gen_sky_pictures(DataSet& ds);   // the default sky box and its environment map
+void gen_billboard_pictures(DataSet& ds);  // banners, trees, flaggers and lens flares
 void gen_tracks(DataSet& ds);         // every track folder
 
 // The robots' lines of one generated track whose folder is already in the

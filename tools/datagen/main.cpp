@@ -89,6 +89,9 @@ int main(int argc, char** argv) {
   gen_object_shapes(ds);
   gen_engine_sounds(ds);
   gen_decal_pictures(ds);
+  gen_statue_models(ds);
+  gen_sky_pictures(ds);
+  gen_billboard_pictures(ds);
   gen_tracks(ds);
 
   std::vector<ArchiveMember> members;

@@ -13,6 +13,8 @@
 #include "images/image.h"
 #include "tools/datagen/course.h"
 #include "tools/datagen/datagen.h"
+#include "tools/datagen/jm_writer.h"
+#include "tools/datagen/sky_pictures.h"
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;
@@ -110,8 +112,10 @@ std::string lighting(const GeneratedTrack& t) {
   s += fmt("sun_color [ %.4f %.4f %.4f ]\n", t.sun_color[0], t.sun_color[1], t.sun_color[2]);
   s += fmt("ambient [ %.4f %.4f %.4f ]\n", t.ambient[0], t.ambient[1], t.ambient[2]);
   s += "global_ambient [ 0.2 0.2 0.2 ]\n";
-  s += "sky_n @sky-n.ppm\nsky_e @sky-e.ppm\nsky_s @sky-s.ppm\nsky_w @sky-w.ppm\nsky_u @sky-u.ppm\n";
-  s += "sky_env @sky-env.ppm\n";
+  // The track's own sky, with its sun where the sun vector points.
+  const std::string f = "@" + t.folder + "/";
+  s += "sky_n " + f + "sky-n.ppm\nsky_e " + f + "sky-e.ppm\nsky_s " + f + "sky-s.ppm\nsky_w " + f + "sky-w.ppm\n";
+  s += "sky_u " + f + "sky-u.ppm\nsky_env " + f + "sky-env.ppm\n";
   // A glare at the sun and two ghosts along the line through the centre.
   s += "flare_element [ 0 0 ] [ 1 0.95 0.85 ] 1.0 @flare-sun.png\n";
   s += "flare_element [ 0.5 0 ] [ 0.6 0.7 1 ] 0.3 @flare-ring.png\n";
@@ -390,6 +394,10 @@ std::string map_picture(const Course& c) {
 void gen_track_objects(DataSet& ds, const GeneratedTrack& t) {
   const std::string dir = t.folder + "/";
   ds.write(dir + "lighting", lighting(t));
+  for (int face = 0; face < SkyFaceCount; ++face)
+    ds.write(dir + sky_face_name(static_cast<SkyFace>(face)) + ".gz",
+             gzip_bytes(sky_face_picture(static_cast<SkyFace>(face), t.sun_vector, 256)));
+  ds.write(dir + "sky-env.ppm.gz", gzip_bytes(sky_environment_picture(t.sun_vector, 256)));
   if (t.centre.size() < 16) return;  // no course planned: ground only
   Course c(t);
   Gates g = plan_gates(c);
