@@ -6,12 +6,13 @@
 #include "render/gl_extensions.h"
 #include "render/projection.h"
 #include "render/read_back.h"
+#include "render/render_assets.h"
 #include "render/shaders.h"
 #include "render/state_check.h"
 
-bool setup_gl(bool use_shader_programs) {
-  gl_extensions_init(window_driver().gl_proc);
-  log_gl_strings();
+namespace {
+
+bool build_shaders(bool use_shader_programs) {
   if (!use_shader_programs) {
     tarn_log("Shader programs turned off\n");
     return false;
@@ -26,6 +27,16 @@ bool setup_gl(bool use_shader_programs) {
   }
   tarn_log("Using shader programs\n");
   return true;
+}
+
+}  // namespace
+
+bool setup_gl(bool use_shader_programs) {
+  gl_extensions_init(window_driver().gl_proc);
+  log_gl_strings();
+  const bool shaders = build_shaders(use_shader_programs);
+  install_render_assets(shaders);
+  return shaders;
 }
 
 void set_initial_gl_state(bool flat_shading) {
@@ -43,6 +54,7 @@ void load_fonts() {}
 void load_fixed_pictures() {}
 
 void shutdown_gl() {
+  remove_render_assets();
   if (shaders_built()) shaders_free();
 }
 

@@ -64,7 +64,7 @@ Rgb sky_colour(const double d[3], const double sun[3]) {
 struct FaceCorners {
   double v1[3], v2[3], v4[3];  // top-left, bottom-left, top-right
 };
-const FaceCorners kFaces[SkyFaceCount] = {
+const FaceCorners kFaces[kSkyPictureFaces] = {
     {{-1, 1, -1}, {-1, -1, -1}, {1, 1, -1}},  // north
     {{1, 1, -1}, {1, -1, -1}, {1, 1, 1}},     // east
     {{1, 1, 1}, {1, -1, 1}, {-1, 1, 1}},      // south
@@ -79,7 +79,7 @@ void unit(double d[3]) {
 
 }  // namespace
 
-std::string sky_face_picture(SkyFace face, const double sun[3], int size) {
+std::string sky_face_picture(SkyPictureFace face, const double sun[3], int size) {
   const FaceCorners& f = kFaces[face];
   Canvas c(size, size);
   for (int y = 0; y < size; ++y)
@@ -111,8 +111,8 @@ std::string sky_environment_picture(const double sun[3], int size) {
   return c.ppm();
 }
 
-std::string sky_face_name(SkyFace face) {
-  static const char* const kNames[SkyFaceCount] = {"sky-n.ppm", "sky-e.ppm", "sky-s.ppm", "sky-w.ppm", "sky-u.ppm"};
+std::string sky_face_name(SkyPictureFace face) {
+  static const char* const kNames[kSkyPictureFaces] = {"sky-n.ppm", "sky-e.ppm", "sky-s.ppm", "sky-w.ppm", "sky-u.ppm"};
   return kNames[face];
 }
 
@@ -121,7 +121,7 @@ void gen_sky_pictures(DataSet& ds) {
   // direction (1, 1, 1).
   const double r = 1 / std::sqrt(3.0);
   const double sun[3] = {r, r, r};
-  for (int f = 0; f < SkyFaceCount; ++f)
-    ds.add_core(sky_face_name(static_cast<SkyFace>(f)) + ".gz", gzip_bytes(sky_face_picture(static_cast<SkyFace>(f), sun, 256)));
+  for (int f = 0; f < kSkyPictureFaces; ++f)
+    ds.add_core(sky_face_name(static_cast<SkyPictureFace>(f)) + ".gz", gzip_bytes(sky_face_picture(static_cast<SkyPictureFace>(f), sun, 256)));
   ds.add_core("sky-env.ppm.gz", gzip_bytes(sky_environment_picture(sun, 256)));
 }

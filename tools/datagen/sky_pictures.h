@@ -6,13 +6,13 @@
 #pragma once
 #include <string>
 
-enum SkyFace { SkyNorth, SkyEast, SkySouth, SkyWest, SkyUp, SkyFaceCount };
+enum SkyPictureFace { SkyPictureNorth, SkyPictureEast, SkyPictureSouth, SkyPictureWest, SkyPictureUp, kSkyPictureFaces };
 
 // A face as a PPM picture (rows top first).
-std::string sky_face_picture(SkyFace face, const double sun[3], int size);
+std::string sky_face_picture(SkyPictureFace face, const double sun[3], int size);
 // The environment map: straight up at the centre, the horizon at radius
 // 0.25, straight down at the rim; u along world x, v (rows) along world z.
 std::string sky_environment_picture(const double sun[3], int size);
 // The names the lighting file gives them: "<prefix>sky-n.ppm" and so on,
 // and "<prefix>sky-env.ppm".
-std::string sky_face_name(SkyFace face);
+std::string sky_face_name(SkyPictureFace face);

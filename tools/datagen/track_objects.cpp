@@ -394,9 +394,9 @@ std::string map_picture(const Course& c) {
 void gen_track_objects(DataSet& ds, const GeneratedTrack& t) {
   const std::string dir = t.folder + "/";
   ds.write(dir + "lighting", lighting(t));
-  for (int face = 0; face < SkyFaceCount; ++face)
-    ds.write(dir + sky_face_name(static_cast<SkyFace>(face)) + ".gz",
-             gzip_bytes(sky_face_picture(static_cast<SkyFace>(face), t.sun_vector, 256)));
+  for (int face = 0; face < kSkyPictureFaces; ++face)
+    ds.write(dir + sky_face_name(static_cast<SkyPictureFace>(face)) + ".gz",
+             gzip_bytes(sky_face_picture(static_cast<SkyPictureFace>(face), t.sun_vector, 256)));
   ds.write(dir + "sky-env.ppm.gz", gzip_bytes(sky_environment_picture(t.sun_vector, 256)));
   if (t.centre.size() < 16) return;  // no course planned: ground only
   Course c(t);

@@ -1,0 +1,59 @@
+#include "render/render_assets.h"
+
+#include "assets/asset_state.h"
+#include "assets/model_cache.h"
+#include "assets/texture_cache.h"
+#include "render/model_draw.h"
+#include "render/texture_gl.h"
+#include "track/track_assets.h"
+
+namespace {
+
+unsigned model_load(const char* name) {
+  const Model* m = model_get(name);
+  return m ? m->id : 0;
+}
+
+const char* model_name(unsigned id) {
+  const Model* m = model_by_id(id);
+  return m ? m->name.c_str() : "";
+}
+
+void clear_both() {
+  texture_cache_clear();
+  model_cache_clear();
+}
+
+const AssetOps kCaches = {
+    .texture_load = texture_get,
+    .texture_name = texture_name,
+    .texture_memory_used = texture_memory_used,
+    .texture_anim_start = texture_anim_start,
+    .texture_anim_stop = texture_anim_stop,
+    .model_load = model_load,
+    .model_name = model_name,
+    .clear = clear_both,
+};
+
+}  // namespace
+
+void install_render_assets(bool shaders) {
+  set_texture_device(&gl_texture_device());
+  set_model_release_hook(model_release_gl);
+  set_model_shaders_in_use(shaders);
+  set_asset_ops(&kCaches);
+}
+
+void remove_render_assets() {
+  clear_both();
+  set_asset_ops(nullptr);
+  set_model_release_hook(nullptr);
+  set_texture_device(nullptr);
+}
+
+void render_assets_new_session() { asset_generation_advance(); }
+
+void render_assets_release_stale() {
+  texture_release_stale();
+  model_release_stale();
+}
