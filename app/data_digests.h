@@ -3,6 +3,6 @@
 #pragma once
 
 // RIPEMD-160 of the first MiB of "zzzz.saf".
-inline constexpr char kDataSetDigest[] = "23486ca78aea019345c400256a037feefbadf77b";
+inline constexpr char kDataSetDigest[] = "95d5766dbbc9fd0a627f5f3bc749e54a9d8c9387";
 // RIPEMD-160 of the seven shared bike collision shapes, in check order.
 inline constexpr char kFixedFileDigest[] = "9f36c732effae2b31b326687bc4083a83fa51440";
