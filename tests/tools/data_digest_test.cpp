@@ -52,14 +52,20 @@ TEST_F(GeneratedData, MissingOrAlteredArchiveFailsTheCheck) {
 }
 
 TEST_F(GeneratedData, OnlyTheFirstMebibyteCounts) {
+  // The shipped archive has grown past a mebibyte: its tail does not count.
   std::string before = data_set_digest(saf());
   std::ofstream(saf(), std::ios::app | std::ios::binary) << "tail";
+  EXPECT_EQ(data_set_digest(saf()), before);
   std::string big(1048576 + 100, 'x');
   TempDir dir;
   std::string a = dir.write("a.saf", big);
   std::string b = dir.write("b.saf", big + "different tail");
   EXPECT_EQ(data_set_digest(a), data_set_digest(b));
-  EXPECT_NE(data_set_digest(saf()), before) << "a small archive is hashed whole";
+  // An archive smaller than that is hashed whole.
+  std::string small = dir.write("small.saf", std::string(1000, 'x'));
+  const std::string small_before = data_set_digest(small);
+  std::ofstream(small, std::ios::app | std::ios::binary) << "tail";
+  EXPECT_NE(data_set_digest(small), small_before) << "a small archive is hashed whole";
 }
 
 }  // namespace
