@@ -21,6 +21,9 @@ enum ViewMode {
 // Counters of frame durations and the extremes of the frame advance.
 struct FrameTimes {
   double previous = 0;  // real time of the previous frame, seconds
+  // Real seconds the last frame took, sleeps included (the frame-rate
+  // counter's); 0 when the clock did not move.
+  double last_frame = 0;
   unsigned histogram[8] = {};
   double shortest = std::numeric_limits<double>::infinity();
   double longest = 0;

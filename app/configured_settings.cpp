@@ -124,6 +124,13 @@ double volume_setting() { return number_of(loop_items().volume, 10); }
 double competitor_volume_setting() { return number_of(loop_items().comp_volume, 8); }
 bool time_trial_abort_setting() { return yes(loop_items().time_trial_abort, true); }
 
+bool lean_indicator_setting() { return yes("lean_indicator", true); }
+double map_scale_setting() { return std::clamp(number_of("map_scale", 1), 0.125, 8.0); }
+int message_lines_setting() { return std::max(integer_of("message_lines", 5), 0); }
+bool draw_fps_setting() { return integer_of("draw_fps", 0) != 0; }
+bool draw_time_setting() { return integer_of("draw_time", 0) != 0; }
+bool draw_ping_setting() { return integer_of("draw_ping", 1) != 0; }
+
 // Reversed steering and sticky sit/dab are bike-setup items, read by the
 // main loop as it hands the controls to the bike.
 ControlOptions control_options() {

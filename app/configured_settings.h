@@ -46,6 +46,16 @@ int laps_setting();
 // The Robot Skill: 0 Novice, 1 Amateur, 2 Expert.
 int robot_skill_setting();
 
+// The race display and the overlays: "Lean Indicator", the map scale
+// (0.125..8), the number of message lines, and the counters ("draw_fps",
+// "draw_time", "draw_ping"; the command line's values are copied in).
+bool lean_indicator_setting();
+double map_scale_setting();
+int message_lines_setting();
+bool draw_fps_setting();
+bool draw_time_setting();
+bool draw_ping_setting();
+
 // Copies the bindings' key codes, axes and ranges into the loop's control
 // states. The values stay, except a control whose key or axis changed,
 // which starts again from 0.

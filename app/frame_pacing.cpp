@@ -26,6 +26,7 @@ int histogram_bucket(double seconds) {
 
 double pace_frame(FrameTimes& times, const PacingSettings& settings, const PacingClock& clock) {
   bool counted = false;
+  const double started = times.previous;
   for (;;) {
     double now = clock.now(clock.context);
     double elapsed = now - times.previous;
@@ -51,6 +52,7 @@ double pace_frame(FrameTimes& times, const PacingSettings& settings, const Pacin
       clock.sleep(clock.context, std::min(kStep - elapsed, kStep));
       continue;
     }
+    times.last_frame = now - started;
     times.previous = now;
     times.shortest = std::min(times.shortest, advance);
     times.longest = std::max(times.longest, advance);

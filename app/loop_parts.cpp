@@ -60,6 +60,22 @@ CameraFrame frame_of(const CameraView& view, double fov) {
   return c;
 }
 
+HudOptions hud_options() { return {lean_indicator_setting(), map_scale_setting()}; }
+
+void overlays() {
+  const App& a = app();
+  OverlayOptions o;
+  o.fps = draw_fps_setting();
+  o.time = draw_time_setting();
+  o.ping = draw_ping_setting();
+  o.render_stats = a.options.draw_render_stats.value_or(0) != 0;
+  o.frame_seconds = a.loop.frames.last_frame;
+  // The multiplayer client keeps no ping yet: the ping line stays away.
+  o.connected = false;
+  o.message_lines = message_lines_setting();
+  draw_overlays(o);
+}
+
 // Each view from its camera; the rider's and the orbit camera's with the
 // race HUD over them.
 void draw_view(ViewMode view, bool draw_hud) {
@@ -70,14 +86,14 @@ void draw_view(ViewMode view, bool draw_hud) {
     case RiderView: {
       FirstPersonSettings s{first_person_height_setting(), first_person_angle_setting(), fov};
       first_person_view(slot, s, a.options.print_orientation ? stdout : nullptr);
-      if (draw_hud) draw_race_hud(slot);
+      if (draw_hud) draw_race_hud(slot, hud_options());
       break;
     }
     case OrbitCamera: {
       OrbitViewSettings s{slot_is_live(slot), rigid_camera_setting(), third_person_distance_setting(),
                           third_person_height_setting()};
       scene_render(frame_of(orbit_camera_view(cameras().orbit, watched_target(), current_track().terrain, s), fov));
-      if (draw_hud) draw_race_hud(slot);
+      if (draw_hud) draw_race_hud(slot, hud_options());
       break;
     }
     case TrackCamera:
@@ -167,7 +183,7 @@ const LoopParts& game_loop_parts() {
       .network_step = network_step,
       .setup_projection = projection_for_frame,
       .render_view = draw_view,
-      .draw_overlays = draw_overlays,
+      .draw_overlays = overlays,
       .draw_text_row = draw_centred_text_row,
       .finish_gl = finish_gl,
       .write_video_frame = record_video_frame,

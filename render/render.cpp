@@ -4,6 +4,8 @@
 #include "platform/window.h"
 #include "render/gl_api.h"
 #include "render/gl_extensions.h"
+#include "render/font.h"
+#include "render/pictures.h"
 #include "render/projection.h"
 #include "render/read_back.h"
 #include "render/render_assets.h"
@@ -50,19 +52,21 @@ void set_initial_gl_state(bool flat_shading) {
   if (flat_shading) glShadeModel(GL_FLAT);
 }
 
-void load_fonts() {}
-void load_fixed_pictures() {}
+void load_fonts() { fonts_load(); }
+void load_fixed_pictures() { fixed_pictures_load(); }
 
 void shutdown_gl() {
   remove_render_assets();
+  fonts_free();
+  pictures_free();
   if (shaders_built()) shaders_free();
 }
 
 void setup_projection(int width, int height, double fov_degrees) { scene_projection(width, height, fov_degrees); }
 
-void draw_race_hud(int) {}
-void draw_overlays() {}
-void draw_centred_text_row(int, const char*) {}
+void draw_race_hud(int slot, const HudOptions& options) { hud_draw(hud_frame_of_session(slot, options)); }
+void draw_overlays(const OverlayOptions& options) { overlays_draw(options); }
+void draw_centred_text_row(int row, const char* text) { centred_text_row(row, text); }
 void finish_gl() { glFinish(); }
 
 bool write_video_frame(FILE* out, int width, int height) { return write_ppm_frame(out, width, height); }

@@ -4,6 +4,9 @@
 #pragma once
 #include <cstdio>
 
+#include "render/hud.h"
+#include "render/overlays.h"
+
 // After the window exists: finds the extensions (logging the driver's
 // strings) and, when the setting asks for them and the driver can run
 // them, builds the shader programs. True when model shaders are in use.
@@ -11,16 +14,20 @@ bool setup_gl(bool use_shader_programs);
 // Clear colour (the sky), back-face culling, byte-aligned pixel rows, and
 // flat shading for --fugly.
 void set_initial_gl_state(bool flat_shading);
+// The three fonts and the fixed pictures (rev counter, shifter, pitboard,
+// title), once the context exists.
 void load_fonts();
 void load_fixed_pictures();
-// Before the context goes: frees the shader programs.
+// Before the context goes: frees the shader programs, fonts and pictures.
 void shutdown_gl();
 
 // The viewport and projection for the frame, by the field of view.
 void setup_projection(int width, int height, double fov_degrees);
 
-void draw_race_hud(int slot);
-void draw_overlays();
+// The race display for the followed rider's slot.
+void draw_race_hud(int slot, const HudOptions& options);
+void draw_overlays(const OverlayOptions& options);
+// Text centred on a row of a 30-row text screen.
 void draw_centred_text_row(int row, const char* text);
 void finish_gl();
 // The frame as a P6 image on the stream, top row first.

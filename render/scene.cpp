@@ -2,11 +2,14 @@
 
 #include "render/gl_api.h"
 #include "render/projection.h"
+#include "render/render_stats.h"
 #include "render/shaders.h"
 #include "render/state_check.h"
 
 void scene_render(const CameraFrame& camera) {
   DrawingCheck check("scene_render");
+  render_stats_new_frame();
+  const long shader_switches = shader_switch_count();
   const ProjectionExtents& view = projection_extents();
   scene_projection(view.width, view.height, camera.fov);
   glEnable(GL_DEPTH_TEST);
@@ -21,6 +24,7 @@ void scene_render(const CameraFrame& camera) {
   // What follows a scene expects this state.
   glDisable(GL_FOG);
   shader_use(kFixedFunction);
+  render_stats_add(kShaderChanges, shader_switch_count() - shader_switches);
   glLoadIdentity();
   glDepthFunc(GL_ALWAYS);
 }

@@ -8,6 +8,9 @@
 #include "platform/log.h"
 #include "platform/units.h"
 #include "render/gl_api.h"
+#include "render/pictures.h"
+#include "render/screen2d.h"
+#include "render/text.h"
 #include "render/projection.h"
 #include "render/scene.h"
 #include "render/state_check.h"
@@ -99,8 +102,9 @@ void title_screen_draw(const char* message) {
   glDisable(GL_ALPHA_TEST);
   glDisable(GL_TEXTURE_2D);
   glDisable(GL_LIGHTING);
-  // The title picture and the version text go over this once pictures and
-  // fonts are loaded.
+  glDisable(GL_FOG);
+  const GLboolean culling = glIsEnabled(GL_CULL_FACE);
+  glDisable(GL_CULL_FACE);
   glColor3f(0, 0, 0);
   glBegin(GL_QUADS);
   glVertex3d(-e.tx, -e.ty, -1);
@@ -108,5 +112,41 @@ void title_screen_draw(const char* message) {
   glVertex3d(e.tx, e.ty, -1);
   glVertex3d(-e.tx, e.ty, -1);
   glEnd();
-  if (message && *message) tarn_log("%s\n", message);
+  // The 2:1 picture covers the view and is cropped at the long sides.
+  if (const unsigned title = fixed_pictures().title) {
+    const double hx = e.tx > 2 * e.ty ? e.tx : 2 * e.ty, hy = hx / 2;
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
+    glBindTexture(GL_TEXTURE_2D, title);
+    glColor3f(1, 1, 1);
+    glBegin(GL_QUADS);
+    glTexCoord2d(0, 1);
+    glVertex3d(-hx, -hy, -1);
+    glTexCoord2d(1, 1);
+    glVertex3d(hx, -hy, -1);
+    glTexCoord2d(1, 0);
+    glVertex3d(hx, hy, -1);
+    glTexCoord2d(0, 0);
+    glVertex3d(-hx, hy, -1);
+    glEnd();
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  }
+  if (culling) glEnable(GL_CULL_FACE);
+  if (message && *message) {
+    tarn_log("%s\n", message);
+    text_screen_begin(25);
+    text_white(message);
+    screen_end();
+  }
+  // The version at the bottom right, a row being 1/32 of the view's height.
+  char version[128];
+  std::snprintf(version, sizeof version, "%s snapshot", KR_VERSION_TEXT);
+  glPushMatrix();
+  const double row = e.ty / 16;
+  glTranslated(e.tx - row * 0.3, -e.ty + row * 0.35, -1);
+  glScaled(row, row, row);
+  text_right_shadowed(0.75f, 0.75f, 0.75f, 1, 0, version);
+  glPopMatrix();
 }

@@ -14,6 +14,7 @@
 #include "platform/messages.h"
 #include "render/render.h"
 #include "render/gl_api.h"
+#include "render/text.h"
 #include "tests/app/scripted_clock.h"
 #include "tests/support/gl/gl_window.h"
 #include "tests/support/test_env.h"
@@ -103,6 +104,51 @@ TEST(FramePass, TheScreenshotKeySavesTheNextFrameAsTheVideoShowsIt) {
   EXPECT_EQ(recent_messages().back(), "Saved \"screenshot001.png\"");
   EXPECT_EQ(a.loop.next_screenshot, 2u);
   clear_events();
+  settings_defaults();
+}
+
+TEST(FramePass, UnderWarpAFrameOfNoMeasurableTimeKeepsTheFrameRateShown) {
+  DataSandbox sandbox;
+  setenv("KR_HOME", KR_GAME_DIR, 1);
+  sandbox.rescan();
+  GlTestWindow window(kWidth, kHeight, false);
+  ASSERT_TRUE(window.ok()) << window.why();
+  set_initial_gl_state(false);
+  settings_defaults();
+  find_setting("draw_fps")->integer = 1;
+  load_fonts();
+  clear_events();
+  clear_messages();
+
+  ScriptedClock scripted;
+  PacingClock clock = scripted.clock();
+  LoopParts parts = idle_loop_parts();
+  parts.track_loaded = [] { return true; };
+  parts.setup_projection = [](int width, int height) { setup_projection(width, height, 90); };
+  parts.draw_overlays = game_loop_parts().draw_overlays;
+  LoopContext context{&parts, &clock, nullptr, SitToggle()};
+  App& a = app();
+  a = App();
+  a.options.warp = true;
+  a.loop.menu = -1;
+  scripted.time = 1.0;
+  a.loop.frames.previous = 1.0;
+  std::vector<DrawnText> drawn;
+  text_record_into(&drawn);
+  scripted.time += 0.02;
+  run_frame(a, context);  // its pacing measures 0.02 s
+  run_frame(a, context);  // shows 50; the clock stands still
+  EXPECT_EQ(a.loop.frames.last_frame, 0);
+  run_frame(a, context);  // a frame of no time: still 50
+  text_record_into(nullptr);
+  std::vector<std::string> shown;
+  for (const DrawnText& d : drawn)
+    if (!(d.flags & kTextShadowRole)) shown.push_back(d.text);
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[1], "FPS - 50");
+  EXPECT_EQ(shown[2], "FPS - 50");
+  EXPECT_EQ(a.loop.simulated_time, 3 * 100 * kStep) << "warp: 100 steps a frame whatever the clock";
+  shutdown_gl();
   settings_defaults();
 }
 

@@ -27,6 +27,8 @@ void gen_decal_pictures(DataSet& ds); // the ground decals' pictures
 void gen_statue_models(DataSet& ds);  // statue and start gate models with their pictures
 void gen_sky_pictures(DataSet& ds);   // the default sky box and its environment map
 void gen_billboard_pictures(DataSet& ds);  // banners, trees, flaggers and lens flares
+void gen_font_pictures(DataSet& ds);  // the text font and the plate digits
+void gen_hud_pictures(DataSet& ds);   // rev counter, shifter, pitboard, title
 void gen_tracks(DataSet& ds);         // every track folder
 
 // The robots' lines of one generated track whose folder is already in the

@@ -92,6 +92,8 @@ int main(int argc, char** argv) {
   gen_statue_models(ds);
   gen_sky_pictures(ds);
   gen_billboard_pictures(ds);
+  gen_font_pictures(ds);
+  gen_hud_pictures(ds);
   gen_tracks(ds);
 
   std::vector<ArchiveMember> members;
