@@ -48,6 +48,9 @@ struct LoopState {
   int pointer_x = 0, pointer_y = 0;  // as read at the last frame
   bool editor_bikes_placed = false;
   bool track_was_loaded = false;  // for the TitleView -> RiderView switch
+  // --warp: the finished race's results are drawn in the next frame, after
+  // which the next race starts.
+  bool warp_results_drawn = false;
 };
 
 struct AxisHandle;

@@ -175,8 +175,17 @@ void run_frame(App& a, LoopContext& context) {
   while (loop.simulated_time < loop.target_time && !quit_requested()) run_one_step(a, context);
   if (a.options.quit_after > 0 && loop.simulated_time >= a.options.quit_after) request_quit();
 
-  // The new race may watch another slot: the riders moved one place on.
-  if (a.options.warp && parts.track_loaded() && parts.leader_finished()) loop.watched_slot = parts.rotate_lineup();
+  // A finished race is drawn once more, with its results, before the next
+  // one starts; the new race may watch another slot (the riders moved one
+  // place on).
+  if (a.options.warp && parts.track_loaded() && parts.leader_finished()) {
+    if (loop.warp_results_drawn) {
+      loop.watched_slot = parts.rotate_lineup();
+      loop.warp_results_drawn = false;
+    } else {
+      loop.warp_results_drawn = true;
+    }
+  }
   if (loop.view != TitleView) {
     parts.terrain_update(kTerrainWorkBudget);
     if (loop.game_clock > loop.message_expiry && parts.hide_oldest_message()) {

@@ -204,7 +204,7 @@ void results(const HudFrame& f, double width) {
   DrawingCheck check("results_table");
   // Rows shrink to fit a full field on the screen.
   const int lines = static_cast<int>(t.rows.size()) + 4 + static_cast<int>(t.penalties.size());
-  const double size = std::min(0.8, (kHudRows - 2.0) / std::max(lines, 1));
+  const double size = std::min(0.8, (kHudRows - 3.5) / (1.15 * (std::max(lines, 1) + 0.6)));
   const double step = size * 1.15;
   // Column ends in units of the row height.
   const double columns[6] = {2.2, 4.8, 7.2, 12.4, 18.6, 21.6};
@@ -213,7 +213,7 @@ void results(const HudFrame& f, double width) {
   // Centred in the room left of the rev counter and the pitboard.
   const double room = width - 2 * (kDialRadius + kMargin) - 0.4;
   const double x0 = std::max(kMargin, (room - table_w) / 2), x1 = x0 + table_w;
-  const double top = kTop - 1.2;
+  const double top = kTop - 2.2;  // below the counters at the top left
   const double bottom = top - step * (lines + 0.6);
   rect_fill(0, 0, 0, 0.6f, x0, bottom, x1, top);
   double y = top - step * 1.1;

@@ -160,10 +160,14 @@ TEST_F(MainLoopFixture, WarpRunsAHundredStepsAFrameAndRestartsAFinishedRaceRotat
   EXPECT_TRUE(w.restarts.empty()) << "nobody has finished";
   w.leader_finished = true;
   frame(kStep);
-  EXPECT_EQ(w.restarts, std::vector<int>{200}) << "once, after the frame's steps";
+  EXPECT_TRUE(w.restarts.empty()) << "the next frame draws the results";
+  EXPECT_TRUE(a.loop.warp_results_drawn);
+  frame(kStep);
+  EXPECT_EQ(w.restarts, std::vector<int>{300}) << "once, after that frame's steps";
   EXPECT_EQ(a.loop.watched_slot, 7) << "the loop watches the slot the new race watches";
   frame(kStep);
   EXPECT_EQ(w.restarts.size(), 1u);
+  EXPECT_FALSE(a.loop.warp_results_drawn);
 
   // Without --warp, or without a track, a finished race stays as it is.
   for (bool warp : {false, true}) {
