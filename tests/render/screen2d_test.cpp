@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "render/gl_api.h"
+#include "render/menu_items.h"
+#include "render/text.h"
 #include "render/projection.h"
 #include "tests/support/gl/gl_window.h"
 
@@ -98,6 +100,65 @@ TEST(Boxes, ATranslucentBorderShowsTwiceAsDenseAsTheInside) {
   EXPECT_NEAR(inside, 64, 3) << "one layer of a quarter white";
   EXPECT_NEAR(border, 112, 4) << "two layers";
   EXPECT_NEAR(frame.mean(0, 0, 24, 24).red, 0, 1);
+}
+
+TEST(MenuItems, ANumbersSliderFillsItsShareAndKeepsItsEndsForThePointer) {
+  const int w = 256, h = 192;  // 4:3: 6 pixels a unit on a 32-unit screen
+  GlTestWindow window(w, h);
+  ASSERT_TRUE(window.ok()) << window.why();
+  scene_projection(w, h, 90);
+  struct Case {
+    double value, share;
+  } cases[] = {{25, 0.25}, {-10, 0}, {100, 1}, {250, 1}};
+  for (const Case& c : cases) {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    Pen pen;
+    PixelScale scale;
+    menu_screen_begin(32, 0, 0, &pen, &scale);
+    pen_translate(&pen, 2, -5);
+    SliderExtent slider;
+    const PixelRect r = number_item(pen, scale, "Volume", c.value, 0, 100, 28, 0.5, false, &slider);
+    screen_end();
+    const RgbFrame frame = window.read();
+    save_frame_for_eyes(frame, "number_item");
+    EXPECT_EQ(r.left, 2 * 6);
+    EXPECT_EQ(r.right, 30 * 6);
+    EXPECT_EQ(r.top, 4 * 6);
+    EXPECT_EQ(r.bottom, 5 * 6);
+    EXPECT_NEAR(slider.start, (2 + 14 + kBoxBorder) * 6, 1e-9);
+    EXPECT_NEAR(slider.end, 30 * 6, 1e-9);
+    // The fill: the item's text colour, bright over black, from the start.
+    int filled = 0;
+    for (int x = static_cast<int>(slider.start); x < static_cast<int>(slider.end); ++x) filled += frame.at(x, 27)[0] > 150;
+    EXPECT_NEAR(filled, c.share * (slider.end - slider.start), 1.5) << c.value;
+  }
+}
+
+TEST(MenuItems, ASelectedTextItemMarksTheCharacterAtTheCursor) {
+  const int w = 256, h = 192;
+  GlTestWindow window(w, h);
+  ASSERT_TRUE(window.ok()) << window.why();
+  scene_projection(w, h, 90);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  Pen pen;
+  PixelScale scale;
+  menu_screen_begin(32, 0, 0, &pen, &scale);
+  pen_translate(&pen, 2, -5);
+  text_font() = Font();
+  // No font is loaded: the block alone shows, at the cursor's place (three
+  // missing glyphs of 2/3 each) and one missing glyph wide.
+  text_item(pen, scale, "Name", "abcd", 3, 28, 0.5, true);
+  screen_end();
+  const RgbFrame frame = window.read();
+  int x0, y0, x1, y1;
+  ASSERT_TRUE(frame.box_of(128, 128, 128, &x0, &y0, &x1, &y1, 3));
+  const double text_left = (2 + 14 + kBoxBorder) * 6;
+  EXPECT_NEAR(x0, text_left + 3 * 2 / 3.0 * 6, 1);
+  EXPECT_NEAR(x1 + 1, text_left + 4 * 2 / 3.0 * 6, 1);
+  EXPECT_EQ(y0, 24);
+  EXPECT_EQ(y1, 29);
 }
 
 }  // namespace
