@@ -1,6 +1,7 @@
 // Milliseconds per frame on the software rasteriser (Mesa llvmpipe) at
 // 1280 x 720: the frame pass with nothing in the world yet (projection,
-// clear, swap), and reading a frame back for the recorded video or a
+// clear, swap), the same with the race display and overlays of a full
+// field over it, and reading a frame back for the recorded video or a
 // screenshot. Headless unless a display is given:
 //   SDL_VIDEODRIVER=offscreen build/bench/render_frame_bench
 #include <SDL.h>
@@ -15,6 +16,10 @@
 #include "render/read_back.h"
 #include "render/render.h"
 #include "render/scene.h"
+#include "files/data_files.h"
+#include "platform/messages.h"
+#include "render/font.h"
+#include "render/pictures.h"
 
 namespace {
 
@@ -57,6 +62,64 @@ void BM_EmptyFramePass(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_EmptyFramePass)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A race display as busy as it gets: 40 riders on the map and in the
+// results, the pitboard with a lapping warning, counters and five message
+// lines.
+HudFrame busy_display() {
+  HudFrame f;
+  f.has_bike = true;
+  f.rpm = 11500;
+  f.gear = 2;
+  f.pit = {"104", "L3 P12", "-4.2 ", "Last - 1:32.4 ", "Best - 1:31.9", " 7 (1.4)  12 (2.8) "};
+  f.lean_shown = true;
+  f.lean = 0.4;
+  f.map_texture = picture_texture_load("@rabbithill/map.png");
+  f.results.shown = true;
+  f.results.title = "Final Results";
+  for (int i = 0; i < 40; ++i) {
+    f.map_riders.push_back({0.2 + 0.015 * i, 0.3 + 0.01 * i, i < 10});
+    f.results.rows.push_back({std::to_string(i + 1), "104", "L3", "  1.234", "1:31.937", "(2)", i});
+  }
+  f.results.total = "Total Race Time: 4:45.125";
+  f.results.penalties = {" 12 penalized 1 lap 2.50 seconds for cutting track"};
+  f.arrow_shown = true;
+  f.arrow = {0.5, 0.5, false};
+  return f;
+}
+
+void BM_RaceDisplayFramePass(benchmark::State& state) {
+  if (!open_window()) {
+    state.SkipWithError("no window");
+    return;
+  }
+  setenv("KR_HOME", KR_GAME_DIR, 0);
+  data_files_reset();
+  fonts_load();
+  fixed_pictures_load();
+  if (!text_font().texture) {
+    state.SkipWithError("no font in " KR_GAME_DIR);
+    return;
+  }
+  const HudFrame display = busy_display();
+  for (int i = 0; i < 5; ++i) show_message("Message line %d of the race", i);
+  OverlayOptions overlays;
+  overlays.fps = overlays.time = overlays.render_stats = true;
+  overlays.frame_seconds = 0.02;
+  CameraFrame camera;
+  camera.fov = 110;
+  for (auto _ : state) {
+    int w, h;
+    if (!window_driver().begin_frame(&w, &h)) continue;
+    setup_projection(w, h, camera.fov);
+    scene_render(camera);
+    hud_draw(display);
+    draw_overlays(overlays);
+    glFinish();
+    window_driver().end_frame();
+  }
+}
+BENCHMARK(BM_RaceDisplayFramePass)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_VideoFrameReadBack(benchmark::State& state) {
   if (!open_window()) {
