@@ -20,6 +20,8 @@
 #include "platform/messages.h"
 #include "render/font.h"
 #include "render/pictures.h"
+#include "render/screen2d.h"
+#include "render/text.h"
 
 namespace {
 
@@ -120,6 +122,33 @@ void BM_RaceDisplayFramePass(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RaceDisplayFramePass)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A frame of 240 short texts (a full results table's cells): each text is
+// one call with its own state changes.
+void BM_ShortTexts(benchmark::State& state) {
+  if (!open_window()) {
+    state.SkipWithError("no window");
+    return;
+  }
+  setenv("KR_HOME", KR_GAME_DIR, 0);
+  data_files_reset();
+  fonts_load();
+  for (auto _ : state) {
+    int w, h;
+    if (!window_driver().begin_frame(&w, &h)) continue;
+    setup_projection(w, h, 110);
+    glClear(GL_COLOR_BUFFER_BIT);
+    text_screen_begin(24);
+    for (int i = 0; i < 240; ++i) {
+      glTranslated(0.15, i % 2 ? -0.1 : 0.1, 0);
+      text_white("12");
+    }
+    screen_end();
+    glFinish();
+    window_driver().end_frame();
+  }
+}
+BENCHMARK(BM_ShortTexts)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_VideoFrameReadBack(benchmark::State& state) {
   if (!open_window()) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/messages.h"
+#include "render/gl_api.h"
 #include "render/pictures.h"
 
 namespace {
@@ -125,7 +126,15 @@ Font& condensed_number_font() {
 void fonts_load() {
   Font& text = text_font();
   if (font_load(text, "@font.png", text_font_glyphs())) {
-    text.texture = picture_texture_from_pixels(text.pixels, kPictureSmoothMipmaps);
+    text.texture = picture_texture_from_pixels(text.pixels, kPictureMipmaps);
+    // Letters are taken from the larger of two mip levels (sharper where a
+    // line is a little smaller than the font's 64 pixels); blending between
+    // levels would blur them and costs the software rasteriser dearly.
+    if (text.texture) {
+      glBindTexture(GL_TEXTURE_2D, text.texture);
+      glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_LOD_BIAS, -0.5f);
+      glBindTexture(GL_TEXTURE_2D, 0);
+    }
     // Only the texture is drawn from; the number fonts keep their pixels
     // for the plates.
     text.pixels = Image();
