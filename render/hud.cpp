@@ -38,12 +38,17 @@ Point clockwise_from_up(double turns) {
   return {std::sin(a), std::cos(a)};
 }
 
-void begin_flat() {
+// Flat drawing: no depth test, lighting, fog or alpha test; face culling
+// is off while the display draws (its shapes wind either way) and is put
+// back as it was. Returns whether culling was on.
+bool begin_flat() {
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_LIGHTING);
   glDisable(GL_FOG);
   glDisable(GL_ALPHA_TEST);
+  const bool culling = glIsEnabled(GL_CULL_FACE);
   glDisable(GL_CULL_FACE);
+  return culling;
 }
 
 void triangle(const Point& a, const Point& b, const Point& c, const Rgba& colour) {
@@ -252,7 +257,7 @@ DialPlace rev_dial_pixels(int width, int height) {
 
 void hud_draw(const HudFrame& f) {
   DrawingCheck check("hud_draw");
-  begin_flat();
+  const bool culling = begin_flat();
   text_screen_begin(kHudRows);
   const double width = screen_width();
   track_map(f);
@@ -264,4 +269,5 @@ void hud_draw(const HudFrame& f) {
   caption(f, width);
   results(f, width);
   screen_end();
+  if (culling) glEnable(GL_CULL_FACE);
 }

@@ -259,7 +259,7 @@ std::string title() {
          });
   // A rider in the air over the crest, nose up: knobby wheels, the engine
   // between them, the orange plastics and the rider standing on the pegs.
-  const double bx = 790, by = 196, tilt = -0.22, k = 1.35;
+  const double bx = 380, by = 345, tilt = -0.22, k = 1.2;
   auto rot = [&](double x, double y) {
     x *= k, y *= k;
     return std::pair<double, double>{bx + x * std::cos(tilt) - y * std::sin(tilt), by + x * std::sin(tilt) + y * std::cos(tilt)};
@@ -316,12 +316,13 @@ std::string title() {
   p.ink(blue, 0, 0, {0.12, 0.25, 0.62, 1});
   // The name, bold and leaning forward, with a dark edge and a shadow.
   const char* name = "KIWI RIDGE";
-  const double nx = 380;
-  write(p, name, nx + 6, 128 + 6, 84, 26, {0, 0, 0, 0.45}, 0.2, 0.18);
-  write(p, name, nx, 128, 84, 26, {0.1, 0.16, 0.08, 1}, 0.2, 0.18);
-  write(p, name, nx, 128, 84, 16, {1, 0.97, 0.9, 1}, 0.2, 0.18);
-  write(p, "MOTOCROSS", nx + 6, 178 + 3, 26, 9, {0.1, 0.16, 0.08, 1}, 0.5, 0.18);
-  write(p, "MOTOCROSS", nx, 178, 26, 5, {1, 0.62, 0.15, 1}, 0.5, 0.18);
+  // Centred: a 2:1 picture shown on a 4:3 or 5:4 screen loses its sides.
+  const double nx = w / 2.0;
+  write(p, name, nx + 6, 120 + 6, 76, 24, {0, 0, 0, 0.45}, 0.2, 0.18);
+  write(p, name, nx, 120, 76, 24, {0.1, 0.16, 0.08, 1}, 0.2, 0.18);
+  write(p, name, nx, 120, 76, 14, {1, 0.97, 0.9, 1}, 0.2, 0.18);
+  write(p, "MOTOCROSS", nx + 6, 168 + 3, 24, 9, {0.1, 0.16, 0.08, 1}, 0.5, 0.18);
+  write(p, "MOTOCROSS", nx, 168, 24, 5, {1, 0.62, 0.15, 1}, 0.5, 0.18);
   return p.png_rgb();
 }
 
