@@ -3,6 +3,6 @@
 #pragma once
 
 // RIPEMD-160 of the first MiB of "zzzz.saf".
-inline constexpr char kDataSetDigest[] = "95d5766dbbc9fd0a627f5f3bc749e54a9d8c9387";
+inline constexpr char kDataSetDigest[] = "8100b95781079dfba6012c4811191072c4838919";
 // RIPEMD-160 of the seven shared bike collision shapes, in check order.
 inline constexpr char kFixedFileDigest[] = "9f36c732effae2b31b326687bc4083a83fa51440";

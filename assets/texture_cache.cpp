@@ -304,6 +304,27 @@ unsigned texture_create(const Image& img, int flags, int detail) {
   return id;
 }
 
+unsigned texture_create_chain(const MipChain& chain, int flags) {
+  if (chain.levels.empty() || chain.channels < 1 || chain.channels > 4) return 0;
+  for (size_t k = 0; k < chain.levels.size(); ++k) {
+    const MipLevel& l = chain.levels[k];
+    const int w = k ? std::max(chain.levels[k - 1].width / 2, 1) : l.width;
+    const int h = k ? std::max(chain.levels[k - 1].height / 2, 1) : l.height;
+    if (l.width != w || l.height != h || !is_power_of_two(w) || !is_power_of_two(h) ||
+        l.pixels.size() != static_cast<size_t>(w) * h * chain.channels)
+      return 0;
+  }
+  const MipLevel& last = chain.levels.back();
+  if (!(flags & kTextureNoMipmaps) && (last.width != 1 || last.height != 1)) return 0;
+  unsigned long bytes = 0;
+  const unsigned id = upload(chain, flags, &bytes);
+  if (id) {
+    cache().created[id] = bytes;
+    cache().memory += bytes;
+  }
+  return id;
+}
+
 void texture_destroy(unsigned id) {
   Cache& c = cache();
   auto it = c.created.find(id);

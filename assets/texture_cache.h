@@ -42,6 +42,10 @@ const std::string& texture_info(unsigned id);
 // outside the cache: resampled, mipmapped and cut by the texture detail
 // (`detail` levels) as a file's would be. Freed with texture_destroy.
 unsigned texture_create(const Image& img, int flags, int detail = 0);
+// The same for levels the caller made itself (level 0 first, each next one
+// half the one before down to 1 x 1, sides powers of two): a number plate
+// keeps its edges clear at every level. 0 when the chain is not one.
+unsigned texture_create_chain(const MipChain& chain, int flags);
 void texture_destroy(unsigned id);
 
 // Animated textures: each running one shows the picture of its sequence

@@ -15,6 +15,8 @@
 #include "render/gl_extensions.h"
 #include "render/read_back.h"
 #include "render/render.h"
+#include "render/render_assets.h"
+#include "assets/texture_cache.h"
 #include "render/scene.h"
 #include "files/data_files.h"
 #include "platform/messages.h"
@@ -42,6 +44,8 @@ bool open_window() {
     if (!window_driver().create(r)) return false;
     gl_extensions_init(window_driver().gl_proc);
     set_initial_gl_state(false);
+    // Textures through the cache, as the game makes them.
+    install_render_assets(false);
     return true;
   }();
   return open;
@@ -76,7 +80,7 @@ HudFrame busy_display() {
   f.pit = {"104", "L3 P12", "-4.2 ", "Last - 1:32.4 ", "Best - 1:31.9", " 7 (1.4)  12 (2.8) "};
   f.lean_shown = true;
   f.lean = 0.4;
-  f.map_texture = picture_texture_load("@rabbithill/map.png");
+  f.map_texture = texture_get("@rabbithill/map.png");
   f.results.shown = true;
   f.results.title = "Final Results";
   for (int i = 0; i < 40; ++i) {

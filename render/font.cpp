@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "assets/texture_cache.h"
 #include "platform/messages.h"
 #include "render/gl_api.h"
-#include "render/pictures.h"
 
 namespace {
 
@@ -126,7 +126,7 @@ Font& condensed_number_font() {
 void fonts_load() {
   Font& text = text_font();
   if (font_load(text, "@font.png", text_font_glyphs())) {
-    text.texture = picture_texture_from_pixels(text.pixels, kPictureMipmaps);
+    text.texture = texture_create(text.pixels, 0);
     // Letters are taken from the larger of two mip levels (sharper where a
     // line is a little smaller than the font's 64 pixels); blending between
     // levels would blur them and costs the software rasteriser dearly.
@@ -145,6 +145,6 @@ void fonts_load() {
 
 void fonts_free() {
   Font& text = text_font();
-  picture_texture_free(text.texture);
+  texture_destroy(text.texture);
   text.texture = 0;
 }

@@ -5,18 +5,9 @@
 #include "bike/body_pose.h"
 #include "core/session.h"
 #include "render/hud.h"
-#include "render/pictures.h"
 #include "track/track.h"
 
 namespace {
-
-// The map picture as a texture the overlays can draw. The track's asset
-// table gives ids that are not GL textures until the texture cache serves
-// it, so the picture is loaded again by its name here.
-unsigned map_texture_of(const Track& track) {
-  if (!track.map_texture) return 0;
-  return picture_texture_load(asset_texture_name(track.map_texture));
-}
 
 MapRider map_point(const Bike& bike, double world_size) {
   const BodyPose p = body_pose(bike, kBodyFrame);
@@ -67,7 +58,9 @@ HudFrame hud_frame_of_session(int slot, const HudOptions& options) {
     }
   }
 
-  f.map_texture = map_texture_of(track);
+  // Once the window exists the track's asset table is the texture cache,
+  // so its map is a texture to draw.
+  f.map_texture = track.map_texture;
   f.map_scale = options.map_scale;
   const double world = track.terrain.world_size;
   for (const StandingsEntry& e : shown_standings(s.race)) {

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "render/pictures.h"
+#include "assets/texture_cache.h"
+#include "assets/texture_pixels.h"
 
 namespace {
 
@@ -114,14 +115,24 @@ std::vector<Image> plate_pixels(const char* text, int width, int height, const u
     const int red = plate.pixels[i];
     for (int k = 0; k < 3; ++k) plate.pixels[i + k] = static_cast<uint8_t>(digit[k] + (background[k] - digit[k]) * red / 255);
   }
-  std::vector<Image> chain = picture_mip_chain(plate);
-  for (Image& level : chain) clear_border(level);
+  resample_to_power_of_two(plate);
+  std::vector<Image> chain;
+  for (MipLevel& level : build_mip_chain(plate, false).levels) {
+    Image picture;
+    picture.width = level.width, picture.height = level.height, picture.channels = 4;
+    picture.pixels = std::move(level.pixels);
+    clear_border(picture);
+    chain.push_back(std::move(picture));
+  }
   return chain;
 }
 
 unsigned plate_texture_create(const char* text, int width, int height, const uint8_t digit[3],
                               const uint8_t background[3]) {
-  const std::vector<Image> chain = plate_pixels(text, width, height, digit, background, number_font(),
-                                                condensed_number_font());
-  return picture_texture_from_chain(chain);
+  std::vector<Image> levels = plate_pixels(text, width, height, digit, background, number_font(),
+                                           condensed_number_font());
+  MipChain chain;
+  chain.channels = 4;
+  for (Image& level : levels) chain.levels.push_back({level.width, level.height, std::move(level.pixels)});
+  return texture_create_chain(chain, 0);
 }

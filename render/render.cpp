@@ -56,9 +56,10 @@ void load_fonts() { fonts_load(); }
 void load_fixed_pictures() { fixed_pictures_load(); }
 
 void shutdown_gl() {
-  remove_render_assets();
+  // The font's texture is the cache's too: freed before the cache goes.
   fonts_free();
   pictures_free();
+  remove_render_assets();
   if (shaders_built()) shaders_free();
 }
 

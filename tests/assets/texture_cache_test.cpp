@@ -305,6 +305,40 @@ TEST_F(TextureCache, CreatedTexturesCountUntilDestroyed) {
   EXPECT_EQ(texture_create(Image{0, 0, 3, {}}, 0), 0u);
 }
 
+// Levels made by the caller (a number plate keeps its edges clear at every
+// level) go up as given, and are counted until destroyed; anything that is
+// not a chain of halves down to 1 x 1 is refused.
+TEST_F(TextureCache, ChainsMadeByTheCallerAreUploadedAsGivenOrRefused) {
+  auto level = [](int w, int h, int c = 4) { return MipLevel{w, h, std::vector<uint8_t>(static_cast<size_t>(w) * h * c, 7)}; };
+  MipChain good{4, {level(4, 2), level(2, 1), level(1, 1)}};
+  const unsigned id = texture_create_chain(good, 0);
+  ASSERT_NE(id, 0u);
+  EXPECT_EQ(made(id).width, 4);
+  EXPECT_EQ(made(id).levels, 3);
+  EXPECT_EQ(texture_memory_used(), (8u + 2 + 1) * 4);
+  texture_destroy(id);
+  EXPECT_EQ(texture_memory_used(), 0u);
+  EXPECT_NE(texture_create_chain(MipChain{4, {level(8, 8)}}, kTextureNoMipmaps), 0u) << "one level, no mipmaps";
+
+  MipChain short_pixels = good;
+  short_pixels.levels[1].pixels.pop_back();
+  const struct {
+    const char* what;
+    MipChain chain;
+    int flags;
+  } refused[] = {
+      {"no levels", MipChain{4, {}}, 0},
+      {"no channels", MipChain{0, {level(1, 1, 0)}}, 0},
+      {"a level not half the one before", MipChain{4, {level(4, 4), level(1, 1)}}, 0},
+      {"sides not powers of two", MipChain{4, {level(6, 2), level(3, 1), level(1, 1)}}, 0},
+      {"a level short of pixels", short_pixels, 0},
+      {"mipmaps that stop before 1 x 1", MipChain{4, {level(4, 4), level(2, 2)}}, 0},
+  };
+  const unsigned long before = texture_memory_used();
+  for (const auto& c : refused) EXPECT_EQ(texture_create_chain(c.chain, c.flags), 0u) << c.what;
+  EXPECT_EQ(texture_memory_used(), before);
+}
+
 TEST_F(TextureCache, SoftwarePicturesAreCachedAndReleasedLikeTextures) {
   write("decal.ppm", ppm(2, 2));
   asset_generation_advance();

@@ -15,6 +15,7 @@
 #include "render/text.h"
 #include "tests/race/race_fixture.h"
 #include "tests/support/gl/gl_window.h"
+#include "tests/support/gl/overlay_pictures.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -29,8 +30,6 @@ struct Hud : ::testing::Test {
   }
   void TearDown() override {
     text_record_into(nullptr);
-    fonts_free();
-    pictures_free();
   }
   RgbFrame draw(GlTestWindow& window, const HudFrame& f) {
     scene_projection(kWidth, kHeight, 90);
@@ -50,8 +49,7 @@ double wrapped(double a) { return std::remainder(a, 2 * M_PI); }
 TEST_F(Hud, TheNeedleFollowsTheRpmAndTheGearCellTheGear) {
   GlTestWindow window(kWidth, kHeight);
   ASSERT_TRUE(window.ok()) << window.why();
-  fonts_load();
-  fixed_pictures_load();
+  const OverlayPictures pictures;
   ASSERT_NE(fixed_pictures().tach, 0u);
   ASSERT_NE(fixed_pictures().shifter, 0u);
   const DialPlace dial = rev_dial_pixels(kWidth, kHeight);
@@ -154,8 +152,7 @@ std::vector<std::string> texts_of(const std::vector<DrawnText>& drawn) {
 TEST_F(Hud, ThePitboardAndResultsAreDrawnWithTheirExactTexts) {
   GlTestWindow window(kWidth, kHeight);
   ASSERT_TRUE(window.ok()) << window.why();
-  fonts_load();
-  fixed_pictures_load();
+  const OverlayPictures pictures;
   DrawnRace race;
   HudFrame f;
   f.has_bike = true;

@@ -11,6 +11,7 @@
 #include "render/screen2d.h"
 #include "render/text.h"
 #include "tests/support/gl/gl_window.h"
+#include "tests/support/gl/overlay_pictures.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -26,7 +27,6 @@ struct TextDraw : ::testing::Test {
     box.rescan();
     ASSERT_TRUE(font_load(cells, "@font.png", text_font_glyphs()));
   }
-  void TearDown() override { fonts_free(); }
 
   // The columns of a glyph's cell that hold ink, as fractions of the cell.
   std::pair<double, double> ink_span(unsigned char c) const {
@@ -48,7 +48,7 @@ bool inked(const uint8_t* p) { return std::max({p[0], p[1], p[2]}) > 110; }
 TEST_F(TextDraw, InkLiesWhereTheCellsAndAdvancesPutIt) {
   GlTestWindow window(kWidth, kHeight);
   ASSERT_TRUE(window.ok()) << window.why();
-  fonts_load();
+  const OverlayPictures pictures;
   ASSERT_NE(text_font().texture, 0u);
   const std::string esc = "\033[";
   const std::string cases[] = {"HIW", "H\xc8W", "H\tW", "A1" + esc + "31mH" + esc + "0mW", "Te-st 4:2"};
@@ -119,7 +119,7 @@ TEST_F(TextDraw, InkLiesWhereTheCellsAndAdvancesPutIt) {
 TEST_F(TextDraw, ShadowsCentringAndRightAlignment) {
   GlTestWindow window(kWidth, kHeight);
   ASSERT_TRUE(window.ok()) << window.why();
-  fonts_load();
+  const OverlayPictures pictures;
   scene_projection(kWidth, kHeight, 90);
   const float screen = static_cast<float>(text_screen_width(kRows));
   const char* text = "Gap";

@@ -7,6 +7,7 @@
 #include "render/projection.h"
 #include "render/views.h"
 #include "tests/support/gl/gl_window.h"
+#include "tests/support/gl/overlay_pictures.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -21,15 +22,8 @@ TEST(TitleScreen, ThePictureCoversTheViewAndTheVersionSitsBottomRight) {
   for (const Case& c : cases) {
     GlTestWindow window(c.width, c.height);
     ASSERT_TRUE(window.ok()) << window.why();
-    fonts_load();
-    fixed_pictures_load();
+    const OverlayPictures pictures;
     ASSERT_NE(fixed_pictures().title, 0u);
-    struct Release {
-      ~Release() {
-        fonts_free();
-        pictures_free();
-      }
-    } release;
     scene_projection(c.width, c.height, 90);
     title_screen_draw("");
     const RgbFrame frame = window.read();
