@@ -63,6 +63,8 @@ void apply_ground_options() {
   TerrainOptions& t = terrain_options();
   t.detail = static_cast<float>(g.terrain_detail);
   t.texture_resolution = g.ground_texture_size;
+  t.ground_texture_detail = g.ground_texture_detail;
+  t.ground_mipmaps = yes("ground_mipmaps", true);
 }
 
 void apply_command_line_overrides(const CommandLine& o) {

@@ -29,6 +29,7 @@
 #include "platform/input.h"
 #include "platform/input_devices.h"
 #include "platform/log.h"
+#include "track/terrain.h"
 #include "platform/window.h"
 #include "race/series.h"
 #include "render/render.h"
@@ -141,6 +142,8 @@ int kiwiridge_main(int argc, char** argv) {
   if (status >= 0) return status;
   CommandLine& o = a.options;
   if (o.connect) o.track.clear();  // the server chooses the track
+  terrain_options().vertex_arrays = !o.novertexarrays;
+  terrain_options().packed_integer = a.mmx;
 
   const std::vector<std::string>& names = data_file_names();
   track_list() = build_track_list(names, a.debug_level);

@@ -11,6 +11,8 @@
 #include "render/render_assets.h"
 #include "render/shaders.h"
 #include "render/state_check.h"
+#include "render/terrain_renderer.h"
+#include "track/track.h"
 
 namespace {
 
@@ -77,4 +79,4 @@ bool save_frame_as_png(const char* name) {
   return save_frame_png(name, e.width, e.height);
 }
 
-void terrain_incremental_update(int) {}
+void terrain_incremental_update(int budget) { terrain_background_update(current_track().terrain, budget); }

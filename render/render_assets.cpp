@@ -4,7 +4,9 @@
 #include "assets/model_cache.h"
 #include "assets/texture_cache.h"
 #include "render/model_draw.h"
+#include "render/terrain_renderer.h"
 #include "render/texture_gl.h"
+#include "track/terrain.h"
 #include "track/track_assets.h"
 
 namespace {
@@ -42,9 +44,12 @@ void install_render_assets(bool shaders) {
   set_model_release_hook(model_release_gl);
   set_model_shaders_in_use(shaders);
   set_asset_ops(&kCaches);
+  terrain_options().shaders_built = shaders;
+  install_terrain_renderer();
 }
 
 void remove_render_assets() {
+  remove_terrain_renderer();
   clear_both();
   set_asset_ops(nullptr);
   set_model_release_hook(nullptr);

@@ -5,11 +5,17 @@
 #include "render/render_stats.h"
 #include "render/shaders.h"
 #include "render/state_check.h"
+#include "render/terrain_renderer.h"
+#include "track/track.h"
 
 void scene_render(const CameraFrame& camera) {
   DrawingCheck check("scene_render");
   render_stats_new_frame();
   const long shader_switches = shader_switch_count();
+  Terrain& ground = current_track().terrain;
+  // Ground blocks are composed with their own viewport (and may be drawn
+  // in the back buffer): before the frame is cleared.
+  terrain_update_textures(ground, camera.position);
   const ProjectionExtents& view = projection_extents();
   scene_projection(view.width, view.height, camera.fov);
   glEnable(GL_DEPTH_TEST);
@@ -19,6 +25,9 @@ void scene_render(const CameraFrame& camera) {
   double m[16];
   camera_modelview(camera, m);
   glLoadMatrixd(m);
+  const double look[3] = {-camera.axes[2][0], -camera.axes[2][1], -camera.axes[2][2]};
+  terrain_draw(ground, camera.position, look);
+  if (const TerrainRenderer* r = terrain_renderer(ground)) render_stats_add(kGroundPolygons, r->stats.triangles);
   glDepthFunc(GL_LEQUAL);
 
   // What follows a scene expects this state.

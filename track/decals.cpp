@@ -5,25 +5,12 @@
 #include "files/file_stream.h"
 #include "track/object_text.h"
 
-namespace {
-// The map beside a decal texture: its suffix from the last '.' replaced.
-TextureId find_map(const std::string& name, const char* kind) {
-  size_t dot = name.rfind('.');
-  std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
-  for (const char* ext : {".png", ".ppm"}) {
-    TextureId id = asset_texture((stem + kind + ext).c_str());
-    if (id) return id;
-  }
-  return 0;
-}
-}  // namespace
-
 void decals_read(Terrain& terrain, const char* path) {
   ObjectText in;
   if (!in.open(path)) return;
   terrain.has_decal_list = true;
   std::vector<Decal>& decals = terrain.decals;
-  const bool software = terrain.method == MethodSoftware;
+  const bool software = terrain.update_type == 1;
   if (decals.capacity() == 0) decals.reserve(16);
   for (;;) {
     Decal d;
@@ -41,8 +28,8 @@ void decals_read(Terrain& terrain, const char* path) {
       d.texture = asset_texture(name);
     }
     if (terrain.shaders) {
-      d.normal_map = find_map(d.texture_name, "_tnorm");
-      d.specular_map = find_map(d.texture_name, "_tspec");
+      d.normal_map = asset_texture_beside(d.texture_name, "_tnorm");
+      d.specular_map = asset_texture_beside(d.texture_name, "_tspec");
     }
     d.sin_angle = std::sin(d.angle);
     d.cos_angle = std::cos(d.angle);

@@ -253,7 +253,7 @@ int terrain_load(Terrain& t, const char* folder_path, int method) {
   }
   if (t.shaders) terrain_build_normal_map(t);
   decals_read(t, in_folder(folder_path, "decals").c_str());
-  if (refused_data_file_count() != refused) {
+  if (refused_data_file_count() != refused || !terrain_renderer_ops().create(t)) {
     terrain_free(t);
     return 0;
   }

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "images/image.h"
@@ -46,11 +47,56 @@ enum TerrainMethod {
 struct TerrainOptions {
   int debug_level = 0;        // "--debug" 1, "--super-debug" 2
   bool shaders_built = false;  // the model shaders compiled
+  // The renderer made a framebuffer object and drew into a texture with it.
   bool framebuffer_objects = false;
   float detail = 0.125f / 70;  // "--detail"
   int texture_resolution = 64;  // the Ground Texture Resolution setting
+  // The finest ground texture level kept (0..10; above 5 only the
+  // whole-field blocks): 10 - Ground Texture Levels, or the options.
+  int ground_texture_detail = 1;
+  bool ground_mipmaps = true;     // Enable Ground Mipmaps
+  bool vertex_arrays = true;      // off with "--novertexarrays"
+  bool packed_integer = true;     // the CPU has MMX/SSE2 and "--nommx" is not given
 };
 TerrainOptions& terrain_options();
+
+// The terrain renderer's state (render/terrain_renderer.h). The track
+// library only owns it: the renderer creates it at load through the table
+// below and gives the function that frees it. A copied terrain (tools keep
+// copies of a field) has no renderer of its own: the textures belong to
+// the one loaded.
+struct TerrainRenderer;
+struct TerrainRendererHandle {
+  TerrainRenderer* state = nullptr;
+  void (*release)(TerrainRenderer*) = nullptr;
+
+  TerrainRendererHandle() = default;
+  TerrainRendererHandle(const TerrainRendererHandle&) {}
+  TerrainRendererHandle& operator=(const TerrainRendererHandle& other) {
+    if (this != &other) reset();
+    return *this;
+  }
+  TerrainRendererHandle(TerrainRendererHandle&& other) noexcept { swap(other); }
+  TerrainRendererHandle& operator=(TerrainRendererHandle&& other) noexcept {
+    if (this != &other) {
+      reset();
+      swap(other);
+    }
+    return *this;
+  }
+  ~TerrainRendererHandle() { reset(); }
+  void swap(TerrainRendererHandle& other) noexcept {
+    std::swap(state, other.state);
+    std::swap(release, other.release);
+  }
+  void reset(TerrainRenderer* s = nullptr, void (*r)(TerrainRenderer*) = nullptr) {
+    if (state && release) release(state);
+    state = s;
+    release = r;
+  }
+  TerrainRenderer* get() const { return state; }
+  explicit operator bool() const { return state != nullptr; }
+};
 
 // Refused above this exponent: 2^12 tiles a side would need gigabytes.
 constexpr int kTerrainMaxExponent = 11;
@@ -92,7 +138,20 @@ struct Terrain {
   bool shaders = false;
   int camera_i = -1000000, camera_j = -1000000;  // last update position
   int stale_i0 = 0, stale_j0 = 0, stale_i1 = -1, stale_j1 = -1;  // union of stale rectangles
+  // Meshes and ground textures; none without a renderer (tools, tests).
+  TerrainRendererHandle renderer;
 };
+
+// What the renderer does with a terrain: create its state at the end of a
+// load (false fails the load, after its own console message) and hear of
+// every stale sample rectangle. The default does nothing.
+struct TerrainRendererOps {
+  bool (*create)(Terrain& t);
+  void (*mark_stale)(Terrain& t, int i0, int j0, int i1, int j1);
+};
+// Null restores the default.
+void set_terrain_renderer_ops(const TerrainRendererOps* ops);
+const TerrainRendererOps& terrain_renderer_ops();
 
 // Copies the sun, its colour, the ambient light and the dynamic-lighting
 // flag of the track's lighting into the terrain.
@@ -127,7 +186,8 @@ void terrain_refresh(Terrain& t, int i0, int j0, int i1, int j1);
 // Builds the whole normal map (terrain shaders only).
 void terrain_build_normal_map(Terrain& t);
 
-// Terrain renderer hooks (texture caches): chooses the update type at load
-// and marks the textures covering a sample rectangle stale.
+// Terrain renderer hooks: chooses the update type at load (before the tiles
+// load: the CPU composition wants pictures, the GPU one textures), and
+// marks the textures covering a sample rectangle stale.
 void terrain_render_setup(Terrain& t);
 void terrain_mark_stale(Terrain& t, int i0, int j0, int i1, int j1);

@@ -22,7 +22,18 @@ void terrain_render_setup(Terrain& t) {
   t.stale_i1 = t.stale_j1 = -1;
 }
 
+namespace {
+bool no_create(Terrain&) { return true; }
+void no_mark(Terrain&, int, int, int, int) {}
+const TerrainRendererOps kNoRenderer = {no_create, no_mark};
+const TerrainRendererOps* g_renderer_ops = &kNoRenderer;
+}  // namespace
+
+void set_terrain_renderer_ops(const TerrainRendererOps* ops) { g_renderer_ops = ops ? ops : &kNoRenderer; }
+const TerrainRendererOps& terrain_renderer_ops() { return *g_renderer_ops; }
+
 void terrain_mark_stale(Terrain& t, int i0, int j0, int i1, int j1) {
+  if (t.renderer) g_renderer_ops->mark_stale(t, i0, j0, i1, j1);
   if (t.stale_i1 < t.stale_i0) {
     t.stale_i0 = i0, t.stale_j0 = j0, t.stale_i1 = i1, t.stale_j1 = j1;
     return;

@@ -21,10 +21,13 @@ void load_tile_texture(const Terrain& t, TileType& tile, const std::string& name
   tile.texture_name = name;
   tile.texture = 0;
   tile.image = Image{};
-  if (t.method == MethodSoftware) {
+  tile.normal_map = 0;
+  // The CPU composes from pictures, the GPU from textures.
+  if (t.update_type == 1) {
     if (track_name_acceptable(name.c_str())) image_read_rgb(name.c_str(), tile.image);
   } else {
     tile.texture = asset_texture(name.c_str());
+    if (t.shaders) tile.normal_map = asset_texture_beside(name, "_tnorm");
   }
 }
 

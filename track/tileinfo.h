@@ -65,6 +65,7 @@ struct ErodeValues {
 struct TileType {
   std::string texture_name;  // as written in the file; "" for none
   TextureId texture = 0;     // hardware ground methods
+  TextureId normal_map = 0;  // "<name>_tnorm", with terrain shaders
   Image image;               // the "Software" ground method
   int32_t tile_code = 0;
   // Tables sorted by key; the first point with key 0 ends a table.

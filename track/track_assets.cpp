@@ -72,6 +72,15 @@ bool track_name_acceptable(const char* name) {
   return false;
 }
 
+TextureId asset_texture_beside(const std::string& name, const char* kind) {
+  const size_t dot = name.rfind('.');
+  const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
+  for (const char* ext : {".png", ".ppm"}) {
+    if (TextureId id = asset_texture((stem + kind + ext).c_str())) return id;
+  }
+  return 0;
+}
+
 void set_asset_ops(const AssetOps* ops) { g_ops = ops ? ops : &kNameOnly; }
 const AssetOps& asset_ops() { return *g_ops; }
 const AssetOps& name_only_asset_ops() { return kNameOnly; }

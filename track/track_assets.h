@@ -2,6 +2,7 @@
 // of operations. The renderer installs its own table (GL textures, meshes);
 // the default only remembers names, so a track loads with no GL at all.
 #pragma once
+#include <string>
 
 using TextureId = unsigned;  // 0 = no texture
 using ModelId = unsigned;    // 0 = no model
@@ -39,6 +40,9 @@ bool track_name_acceptable(const char* name);
 inline TextureId asset_texture(const char* name) {
   return track_name_acceptable(name) ? asset_ops().texture_load(name) : 0;
 }
+// The map beside a texture (a normal or specular map): the name with its
+// suffix from the last '.' replaced by kind + ".png", or else ".ppm".
+TextureId asset_texture_beside(const std::string& name, const char* kind);
 inline const char* asset_texture_name(TextureId id) { return asset_ops().texture_name(id); }
 inline ModelId asset_model(const char* name) { return track_name_acceptable(name) ? asset_ops().model_load(name) : 0; }
 inline const char* asset_model_name(ModelId id) { return asset_ops().model_name(id); }

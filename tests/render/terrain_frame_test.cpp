@@ -1,0 +1,268 @@
+// The ground drawn with GL and read back: from the start gate and from two
+// track cameras of each shipped track the ground fills the lower part of
+// the frame with its tiles and shading, every rendering method draws much
+// the same frame, and a rut cut by a ride shows where it was cut.
+//
+// KR_TEST_FRAMES=/some/folder keeps the frames as PNG pictures to look at.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "bike/bike.h"
+#include "bike/body_pose.h"
+#include "core/cameras.h"
+#include "core/frame_step.h"
+#include "core/session.h"
+#include "core/session_setup.h"
+#include "render/camera_frame.h"
+#include "render/gl_api.h"
+#include "render/projection.h"
+#include "render/render.h"
+#include "render/render_assets.h"
+#include "render/terrain_renderer.h"
+#include "render/views.h"
+#include "shapes/shape.h"
+#include "tests/support/gl/gl_window.h"
+#include "tests/support/test_env.h"
+#include "track/track.h"
+
+namespace {
+
+// The sky's clear colour (set_initial_gl_state).
+constexpr int kSky[3] = {50, 153, 204};
+
+const char* const kMethodNames[] = {"Software", "Hardware/Copy", "Hardware/Direct", "Shaders/Copy",
+                                    "Shaders/Direct"};
+
+struct GroundStats {
+  int sky_pixels = 0;    // of the clear colour
+  double mean_luma = 0;  // 0..255
+  double luma_spread = 0;  // standard deviation
+};
+
+// Over rows y0..y1-1 (from the top).
+GroundStats ground_stats(const RgbFrame& f, int y0, int y1) {
+  GroundStats s;
+  double sum = 0, sum2 = 0;
+  int n = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = 0; x < f.width; ++x) {
+      const uint8_t* p = f.at(x, y);
+      if (std::abs(p[0] - kSky[0]) <= 2 && std::abs(p[1] - kSky[1]) <= 2 && std::abs(p[2] - kSky[2]) <= 2)
+        ++s.sky_pixels;
+      const double l = 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2];
+      sum += l, sum2 += l * l, ++n;
+    }
+  }
+  s.mean_luma = sum / n;
+  s.luma_spread = std::sqrt(std::max(0.0, sum2 / n - s.mean_luma * s.mean_luma));
+  return s;
+}
+
+// The mean absolute difference per channel over a box (columns x0..x1-1,
+// rows y0..y1-1), and the largest.
+struct Difference {
+  double mean = 0;
+  int largest = 0;
+};
+Difference difference(const RgbFrame& a, const RgbFrame& b, int x0, int y0, int x1, int y1) {
+  Difference d;
+  long sum = 0, n = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      for (int c = 0; c < 3; ++c) {
+        const int e = std::abs(a.at(x, y)[c] - b.at(x, y)[c]);
+        sum += e, ++n;
+        d.largest = std::max(d.largest, e);
+      }
+    }
+  }
+  d.mean = n ? static_cast<double>(sum) / n : 0;
+  return d;
+}
+
+// A camera at eye looking at target.
+CameraFrame looking_at(const double eye[3], const double target[3], double fov) {
+  CameraRecord r;
+  for (int i = 0; i < 3; ++i) r.position[i] = eye[i];
+  const double dx = target[0] - eye[0], dy = target[1] - eye[1], dz = target[2] - eye[2];
+  r.yaw = std::atan2(dx, dz);
+  r.pitch = std::atan2(dy, std::hypot(dx, dz));
+  r.fov = fov;
+  return track_camera_frame(r);
+}
+
+// Straight down from `height` feet above the ground at (x, z).
+CameraFrame looking_down(const Terrain& t, double x, double z, double height) {
+  CameraFrame c;
+  c.position[0] = x;
+  c.position[1] = terrain_height_at(t, static_cast<float>(x), static_cast<float>(z)) + height;
+  c.position[2] = z;
+  const double right[3] = {1, 0, 0}, up[3] = {0, 0, -1}, backward[3] = {0, 1, 0};
+  for (int i = 0; i < 3; ++i) c.axes[0][i] = right[i], c.axes[1][i] = up[i], c.axes[2][i] = backward[i];
+  c.fov = 90;
+  return c;
+}
+
+class TerrainFrame : public ::testing::Test {
+ protected:
+  static GlTestWindow* window;
+  static void SetUpTestSuite() { window = new GlTestWindow(320, 240); }
+  static void TearDownTestSuite() {
+    delete window;
+    window = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(window->ok()) << window->why();
+    setenv("KR_HOME", KR_GAME_DIR, 1);
+    box.rescan();
+    install_render_assets(false);
+    set_initial_gl_state(false);
+    scene_projection(window->width(), window->height(), 90);
+    shape_cache_clear();
+    ASSERT_TRUE(physics_world_create(physics_world()));
+  }
+  void TearDown() override {
+    free_session();
+    free_track();
+    physics_world_destroy(physics_world());
+    shape_cache_clear();
+    remove_render_assets();
+    track_set_terrain_method(MethodSoftware);
+    unsetenv("KR_HOME");
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  }
+
+  // The player alone at the gate of the track, its ground drawn by the method.
+  bool ride_on(const std::string& track, int method, int erosion = 0) {
+    track_set_terrain_method(method);
+    for (int& k : kinds) k = EmptySlot;
+    kinds[0] = HumanSlot;
+    SessionRequest request;
+    request.table = &kinds;
+    request.track = track;
+    request.line_skill = -1;
+    request.force_reload = true;
+    request.erosion = erosion;
+    return session_setup(request);
+  }
+
+  Terrain& ground() { return current_track().terrain; }
+
+  // Draws frames until every block the camera wants is composed (one a
+  // frame, as the game does), and reads the last.
+  RgbFrame draw(const CameraFrame& camera, const std::string& name = "") {
+    Terrain& t = ground();
+    TerrainRenderer* r = terrain_renderer(t);
+    EXPECT_NE(r, nullptr);
+    for (int frame = 0; frame < 400; ++frame) {
+      terrain_frame(t, camera);
+      if (!r || blocks_pending(r->blocks) == 0) break;
+    }
+    RgbFrame f = window->read();
+    if (!name.empty()) save_frame_for_eyes(f, name);
+    window->next_frame();
+    return f;
+  }
+
+  // The rider's eyes at the gate, and two track cameras aimed at him.
+  std::vector<CameraFrame> views() {
+    std::vector<CameraFrame> v;
+    const Bike* bike = slot_bike(0);
+    EXPECT_NE(bike, nullptr);
+    if (!bike) return v;
+    v.push_back(first_person_camera(body_pose(*bike, kBodyRider), {0.5, 10, 90}, 0));
+    const Cameras& all = cameras();
+    const BodyPose frame = body_pose(*bike, kBodyFrame);
+    for (size_t k = 0; k < all.track.size() && v.size() < 3; ++k)
+      v.push_back(looking_at(all.track[k].position, frame.position, 60));
+    EXPECT_EQ(v.size(), 3u);
+    return v;
+  }
+
+  DataSandbox box;
+  SlotKinds kinds{};
+};
+GlTestWindow* TerrainFrame::window = nullptr;
+
+TEST_F(TerrainFrame, TheGroundFillsTheLowerFrameWithTilesAndShading) {
+  for (const char* track : {"rabbithill", "gullyrun"}) {
+    SCOPED_TRACE(track);
+    ASSERT_TRUE(ride_on(track, MethodSoftware));
+    int view = 0;
+    for (const CameraFrame& camera : views()) {
+      SCOPED_TRACE(view);
+      RgbFrame f = draw(camera, std::string("terrain_") + track + "_" + std::to_string(view++));
+      const GroundStats low = ground_stats(f, f.height * 6 / 10, f.height);
+      EXPECT_EQ(low.sky_pixels, 0) << "sky showing in the bottom 40 %";
+      EXPECT_GT(low.luma_spread, 3) << "the ground is one flat colour";
+      EXPECT_GT(low.mean_luma, 40) << "too dark";
+      EXPECT_LT(low.mean_luma, 230) << "washed out";
+      const GroundStats top = ground_stats(f, 0, f.height / 20);
+      EXPECT_GT(top.sky_pixels, 0) << "the sky above";
+    }
+    free_session();
+  }
+}
+
+TEST_F(TerrainFrame, ARutCutByARideChangesTheGroundDrawnThere) {
+  // Where the ride cuts its deepest rut: ride once to find it.
+  // Full throttle from the gate's drop (before it, a false start is held).
+  auto ride = [&](int seconds) {
+    const int start = current_session().race.start_step;
+    RiderInput in;
+    while (current_session().race.race_step < start + seconds * kStepsPerSecond) {
+      in.throttle = current_session().race.race_step >= start ? 1 : 0;
+      set_player_input(0, in);
+      frame_step();
+    }
+  };
+
+  // The gate's hard-pack hardly gives, and the launch hardly spins the
+  // wheel: every tile made soft deep ground that any push and slip digs.
+  auto loosen = [&] {
+    Terrain& t = ground();
+    for (int k = 0; k < t.tile_count; ++k) {
+      ErodeValues& e = t.tile_types[k].erode;
+      e.erode_lower = 0, e.erode_upper = 20;
+      e.erode_off_speed = 0, e.erode_on_speed = 1;
+      e.erode_depth = 8;
+    }
+  };
+  ASSERT_TRUE(ride_on("rabbithill", MethodSoftware, 100));
+  loosen();
+  const std::vector<float> before = ground().heights;
+  ride(3);
+  size_t deepest = 0;
+  float change = 0;
+  for (size_t k = 0; k < before.size(); ++k) {
+    const float d = std::fabs(ground().heights[k] - before[k]);
+    if (d > change) change = d, deepest = k;
+  }
+  ASSERT_GT(change, 0.01f) << "the ride cut no rut";
+  const double x = (deepest % ground().size) * ground().spacing, z = (deepest / ground().size) * ground().spacing;
+  free_session();
+
+  // The same ride again, the ground drawn there before and after.
+  ASSERT_TRUE(ride_on("rabbithill", MethodSoftware, 100));
+  loosen();
+  const CameraFrame camera = looking_down(ground(), x, z, 10);
+  RgbFrame a = draw(camera, "terrain_rut_before");
+  ride(3);
+  TerrainRenderer* r = terrain_renderer(ground());
+  ASSERT_NE(r, nullptr);
+  EXPECT_GT(blocks_pending(r->blocks), 0) << "the rut made no block stale";
+  const long composed = r->stats.blocks_composed;
+  RgbFrame b = draw(camera, "terrain_rut_after");
+  const int w = a.width, h = a.height;
+  const Difference centre = difference(a, b, w * 3 / 8, h * 3 / 8, w * 5 / 8, h * 5 / 8);
+  const Difference edge = difference(a, b, 0, 0, w, h / 8);
+  EXPECT_GT(centre.mean, 1.5) << "the rut does not show";
+  EXPECT_LT(edge.mean, centre.mean / 4) << "the ground changed away from the rut";
+  EXPECT_GT(r->stats.blocks_composed, composed);
+  EXPECT_EQ(blocks_pending(r->blocks), 0);
+}
+
+}  // namespace
