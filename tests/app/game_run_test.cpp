@@ -180,6 +180,9 @@ TEST(GameRun, TerminationRunsTheShutdownAndWritesTheConfiguration) {
 // reach its loop and stops it with SIGTERM; returns the exit status.
 int run_and_terminate(const TempDir& scratch, const TempDir& xdg) {
   std::string home = xdg.path + "/Kiwi Ridge/";
+  // The log of an earlier run would say "started" at once, and the signal
+  // would then come before this run had set its handlers.
+  std::remove((home + "lastlog.txt").c_str());
   Game g = start_game(scratch, {},
                       {"KR_HOME=" KR_GAME_DIR, "XDG_DATA_HOME=" + xdg.path, "SDL_VIDEODRIVER=offscreen",
                        "SDL_AUDIODRIVER=dummy"});
