@@ -10,6 +10,7 @@
 #include "config/graphics_params.h"
 #include "config/settings.h"
 #include "track/terrain.h"
+#include "track/track.h"
 
 namespace {
 
@@ -65,6 +66,9 @@ void apply_ground_options() {
   t.texture_resolution = g.ground_texture_size;
   t.ground_texture_detail = g.ground_texture_detail;
   t.ground_mipmaps = yes("ground_mipmaps", true);
+  // The Terrain Rendering Method's choices are in the order of the methods.
+  const SettingItem* method = find_setting("render_texture");
+  track_set_terrain_method(method ? std::clamp(method->chosen, 0, static_cast<int>(MethodShadersDirect)) : 0);
 }
 
 void apply_command_line_overrides(const CommandLine& o) {

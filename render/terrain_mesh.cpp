@@ -166,12 +166,29 @@ void terrain_draw(Terrain& t, const double eye[3], const double view[3]) {
   r->stats.nodes_drawn = 0;
   lod_mark_splits(r->lod, static_cast<float>(eye[0]), static_cast<float>(eye[2]), t.spacing);
 
+  float fog_density = -1;
   glDisable(GL_LIGHTING);
   glDisable(GL_BLEND);
   glDisable(GL_ALPHA_TEST);
   glColor4f(1, 1, 1, 1);
   glEnable(GL_TEXTURE_2D);
   if (r->shaders) {
+    // The sun as the program lights the ground, in the camera's frame.
+    const TerrainLight& L = t.light;
+    const float sun[4] = {L.sun[0], L.sun[1], L.sun[2], 0};
+    const float colour[4] = {L.sun_color[0], L.sun_color[1], L.sun_color[2], 1};
+    const float ambient[4] = {L.ambient[0], L.ambient[1], L.ambient[2], 1};
+    const float white[4] = {1, 1, 1, 1};
+    glLightfv(GL_LIGHT0, GL_POSITION, sun);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, colour);
+    glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, white);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, white);
+    // The program always fogs by the fog's density: none unless fog is on.
+    if (!glIsEnabled(GL_FOG)) {
+      glGetFloatv(GL_FOG_DENSITY, &fog_density);
+      glFogf(GL_FOG_DENSITY, 0);
+    }
     shader_use(kShaderTerrain);
   } else {
     // The block already holds the shading.
@@ -199,6 +216,7 @@ void terrain_draw(Terrain& t, const double eye[3], const double view[3]) {
     glBindTexture(GL_TEXTURE_2D, 0);
     gl_entry().ActiveTextureARB(GL_TEXTURE0_ARB);
     shader_use(kFixedFunction);
+    if (fog_density >= 0) glFogf(GL_FOG_DENSITY, fog_density);
   }
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
   glBindTexture(GL_TEXTURE_2D, 0);

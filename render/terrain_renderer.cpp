@@ -148,6 +148,17 @@ bool create(Terrain& t) {
   blocks_init(r->blocks, t.exponent, o.ground_texture_detail);
   int asked = std::clamp(t.texture_resolution, 16, 1024);
   if (r->update_type != 3) asked = std::min(asked, 256);
+  if (r->update_type == 2) {
+    // Drawn in the back buffer and copied: no larger than the window.
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const int fit = std::min(viewport[2], viewport[3]);
+    while (asked > 16 && asked > fit) asked /= 2;
+  }
+  // Drawn into with GL, a texture's smaller levels come from the driver
+  // or not at all.
+  if (r->update_type != 1 && !(gl_extensions().framebuffer_object && gl_entry().GenerateMipmapEXT))
+    r->mipmaps = false;
   r->plan = plan_ground_textures(t.exponent, asked, r->blocks, r->shaders ? 3 : 1, r->mipmaps);
   if (r->plan.capped())
     tarn_log("Ground textures capped at %lu bytes: %dx%d blocks (%dx%d whole-field) instead of %dx%d (%lu bytes)\n",

@@ -21,6 +21,8 @@
 #include "render/projection.h"
 #include "render/render.h"
 #include "render/render_assets.h"
+#include "render/shaders.h"
+#include "render/gl_extensions.h"
 #include "render/terrain_renderer.h"
 #include "render/views.h"
 #include "shapes/shape.h"
@@ -207,6 +209,95 @@ TEST_F(TerrainFrame, TheGroundFillsTheLowerFrameWithTilesAndShading) {
   }
 }
 
+// Each method composes the blocks its own way (on the CPU, in the back
+// buffer, through a framebuffer object); the frames differ by a few levels
+// at most. The shipped tracks have no dynamic lighting, so the Shaders
+// methods compose as the Hardware ones do.
+TEST_F(TerrainFrame, EveryMethodDrawsMuchTheSameGround) {
+  const int expected_type[] = {1, 2, 3, 2, 3};
+  RgbFrame software;
+  CameraFrame camera;
+  for (int method = MethodSoftware; method <= MethodShadersDirect; ++method) {
+    SCOPED_TRACE(kMethodNames[method]);
+    ASSERT_TRUE(ride_on("gullyrun", method));
+    const TerrainRenderer* r = terrain_renderer(ground());
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->update_type, expected_type[method]);
+    EXPECT_FALSE(r->shaders);
+    if (method == MethodSoftware) camera = views().at(0);
+    RgbFrame f = draw(camera, std::string("terrain_method_") + std::to_string(method));
+    const GroundStats low = ground_stats(f, f.height * 6 / 10, f.height);
+    EXPECT_EQ(low.sky_pixels, 0);
+    EXPECT_GT(low.luma_spread, 3);
+    if (method == MethodSoftware) {
+      software = f;
+    } else {
+      const Difference d = difference(software, f, 0, 0, f.width, f.height);
+      EXPECT_LT(d.mean, 4) << "mean difference per channel from the Software frame";
+    }
+    free_session();
+  }
+}
+
+// A track with dynamic lighting and a driver that builds the shader
+// programs: the blocks get normal and specular textures and the program
+// lights the ground per pixel, much as the shading baked into the blocks
+// does.
+TEST_F(TerrainFrame, TerrainShadersLightTheGroundAsTheBakedShadingDoes) {
+  if (!shader_programs_usable() || !shaders_init()) GTEST_SKIP() << "no shader programs on this driver";
+  ASSERT_TRUE(ride_on("rabbithill", MethodSoftware));
+  const CameraFrame camera = views().at(0);
+  const RgbFrame baked = draw(camera, "terrain_shaders_baked");
+  Terrain lit;
+  lit.light = ground().light;
+  lit.light.dynamic_lighting = true;
+  const bool built = terrain_options().shaders_built;
+  terrain_options().shaders_built = true;
+  const int loaded = terrain_load(lit, "@rabbithill", MethodShadersDirect);
+  terrain_options().shaders_built = built;
+  ASSERT_EQ(loaded, 1);
+  const TerrainRenderer* r = terrain_renderer(lit);
+  ASSERT_NE(r, nullptr);
+  EXPECT_TRUE(r->shaders);
+  EXPECT_FALSE(lit.normal_map.empty());
+  for (int frame = 0; frame < 400 && blocks_pending(r->blocks) > 0; ++frame) terrain_frame(lit, camera);
+  terrain_frame(lit, camera);
+  const RgbFrame f = window->read();
+  save_frame_for_eyes(f, "terrain_shaders_lit");
+  window->next_frame();
+  const GroundStats low = ground_stats(f, f.height * 6 / 10, f.height);
+  EXPECT_EQ(low.sky_pixels, 0);
+  EXPECT_GT(low.luma_spread, 3);
+  EXPECT_LT(difference(baked, f, 0, 0, f.width, f.height).mean, 12);
+  terrain_free(lit);
+  shaders_free();
+}
+
+// Without framebuffer objects the Direct methods compose on the CPU; with
+// a window smaller than the blocks the Copy methods use smaller blocks.
+TEST_F(TerrainFrame, MethodsFallBackWhenTheDriverLacksWhatTheyNeed) {
+  const bool had = terrain_options().framebuffer_objects;
+  terrain_options().framebuffer_objects = false;
+  ASSERT_TRUE(ride_on("rabbithill", MethodHardwareDirect));
+  terrain_options().framebuffer_objects = had;
+  const TerrainRenderer* r = terrain_renderer(ground());
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->update_type, 1);
+  RgbFrame f = draw(views().at(0));
+  EXPECT_EQ(ground_stats(f, f.height * 6 / 10, f.height).sky_pixels, 0);
+  free_session();
+
+  const int asked = terrain_options().texture_resolution;
+  terrain_options().texture_resolution = 1024;
+  ASSERT_TRUE(ride_on("rabbithill", MethodHardwareCopy));
+  terrain_options().texture_resolution = asked;
+  r = terrain_renderer(ground());
+  ASSERT_NE(r, nullptr);
+  EXPECT_LE(r->plan.resolution, window->height());
+  f = draw(views().at(0));
+  EXPECT_EQ(ground_stats(f, f.height * 6 / 10, f.height).sky_pixels, 0);
+}
+
 TEST_F(TerrainFrame, ARutCutByARideChangesTheGroundDrawnThere) {
   // Where the ride cuts its deepest rut: ride once to find it.
   // Full throttle from the gate's drop (before it, a false start is held).
@@ -263,6 +354,55 @@ TEST_F(TerrainFrame, ARutCutByARideChangesTheGroundDrawnThere) {
   EXPECT_LT(edge.mean, centre.mean / 4) << "the ground changed away from the rut";
   EXPECT_GT(r->stats.blocks_composed, composed);
   EXPECT_EQ(blocks_pending(r->blocks), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Fields smaller than the texture windows (down to one tile), a tile
+// picture of 2 x 2 pixels (smaller than its inner window), a decal of size
+// 0: every method loads and draws them, the ground covering the view.
+TEST(SmallGround, EveryMethodDrawsFieldsSmallerThanTheWindows) {
+  GlTestWindow window(64, 64);
+  ASSERT_TRUE(window.ok()) << window.why();
+  DataSandbox box;
+  install_render_assets(false);
+  set_initial_gl_state(false);
+  scene_projection(64, 64, 90);
+  const std::string tiny = "P6 2 2 255\n" + std::string("\xc8\x64\x32\x32\x64\xc8\x64\xc8\x32\xc8\xc8\xc8", 12);
+  box.write_data("tiny.ppm", tiny);
+  for (int n : {0, 2, 5, 6}) {
+    const int N = 1 << n, size = 2 * N + 1;
+    std::string heights = std::to_string(n) + " 2.0 0.0 4.0\n:";
+    for (int k = 0; k < size * size; ++k) heights += std::string(k % 3 ? "\x00\x10" : "\x00\x20", 2);
+    box.write_data("t/terrain.hf", heights);
+    box.write_data("t/shadingx2.ppm", "P6 " + std::to_string(size) + " " + std::to_string(size) + " 255\n" +
+                                          std::string(static_cast<size_t>(size) * size * 3, '\x60'));
+    box.write_data("t/tileinfo", "texture @tiny.ppm\naddtile\n");
+    box.write_data("t/tilemap", std::string(static_cast<size_t>(N) * N, '\0'));
+    box.write_data("t/decals", "[ 2 2 ] 0 0 1 @tiny.ppm\n[ 2 2 ] 0.5 4 0 @tiny.ppm\n");
+    box.rescan();
+    for (int method = MethodSoftware; method <= MethodShadersDirect; ++method) {
+      SCOPED_TRACE("exponent " + std::to_string(n) + ", " + kMethodNames[method]);
+      Terrain t;
+      ASSERT_EQ(terrain_load(t, "@t", method), 1);
+      ASSERT_NE(terrain_renderer(t), nullptr);
+      CameraFrame above;
+      above.position[0] = above.position[2] = t.world_size / 2;
+      above.position[1] = terrain_height_at(t, t.world_size / 2, t.world_size / 2) + t.world_size / 4;
+      const double up[3] = {0, 0, -1}, backward[3] = {0, 1, 0};
+      for (int i = 0; i < 3; ++i) above.axes[1][i] = up[i], above.axes[2][i] = backward[i];
+      terrain_frame(t, above);
+      terrain_frame(t, above);
+      const RgbFrame f = window.read();
+      window.next_frame();
+      EXPECT_EQ(ground_stats(f, 0, f.height).sky_pixels, 0);
+      EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+      terrain_free(t);
+    }
+  }
+  remove_render_assets();
 }
 
 }  // namespace
