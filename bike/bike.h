@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "bike/bike_info.h"
+#include "bike/bike_visuals.h"
 #include "bike/physics_world.h"
 #include "bike/terrain_contact.h"
 
@@ -161,6 +162,8 @@ struct Bike {
   double last_roll = 0;  // kept for a frame whose nose points straight up or down
   // The step its run began: the race's set-up, or a time trial's restart.
   int run_start_step = 0;
+  // What draws it (assembleBikeVisuals); empty until assembled.
+  BikeVisuals visuals;
 
   // Destroying the record destroys its bodies and joints: a bike must go
   // before its world does.

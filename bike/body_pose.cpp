@@ -1,5 +1,7 @@
 #include "bike/body_pose.h"
 
+#include "bike/roll.h"
+
 BodyPose body_pose(const Bike& bike, int body) {
   BodyPose p;
   if (body < 0 || body >= kBikeBodies || !bike.body[body]) return p;
@@ -21,4 +23,16 @@ void body_point_to_world(const BodyPose& pose, const double local[3], double wor
     const double* r = pose.rotation + 3 * i;
     world[i] = pose.position[i] + r[0] * local[0] + r[1] * local[1] + r[2] * local[2];
   }
+}
+
+BikeDrawPose bike_draw_pose(const Bike& bike) {
+  BikeDrawPose p;
+  for (int b = 0; b < kBikeBodies; ++b) p.body[b] = body_pose(bike, b);
+  p.crash_timer = bike.crash.timer;
+  p.dab = bike.assist.dab;
+  p.throttle = bike.controls.throttle;
+  p.roll = bike.body[kBodyFrame] ? body_roll(bike.body[kBodyFrame], bike.last_roll) : 0;
+  for (int f = 0; f < 2; ++f)
+    for (int k = 0; k < 3; ++k) p.free_feet[f][k] = bike.crash.feet[f][k];
+  return p;
 }

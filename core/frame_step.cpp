@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "bike/rider_pose.h"
 #include "bike/bike_step.h"
 #include "bike/contact_step.h"
 #include "bike/crash.h"
@@ -120,6 +121,8 @@ void step_bikes(Session& s, const Track& track, PartTimer& timer) {
       const CoursePoint* toward = slot.source == LocalPlayerSource ? realign_course_point(s, i, course) : nullptr;
       bike_step(*slot.bike, s.race.race_step, &track.terrain, &s.knockout, toward);
     }
+    // The feet follow, absent bikes' too (a ghost's fallen rider).
+    updateRiderPose(*slot.bike, &track.terrain);
     timer.add(&FrameStepTimes::bikes);
     mark_crashes(slot);
     if (slot.source == ReplayedSource) {

@@ -1,5 +1,7 @@
 #include "core/session.h"
 
+#include "bike/bike_visuals.h"
+
 #include <algorithm>
 
 #include "bike/bike_controls.h"
@@ -93,4 +95,11 @@ bool apply_player_setup(int slot) {
 double player_clutch_engagement(int slot) {
   const Bike* b = slot_bike(slot);
   return b ? b->controls.clutch : 1.0;
+}
+
+void dress_slot_bike(SessionSlot& slot) {
+  if (!slot.bike) return;
+  const SlotLooks& l = slot.looks;
+  assembleBikeVisuals(*slot.bike, slot.number.c_str(), l.bike_graphics.c_str(), l.wheel_graphics.c_str(),
+                      l.riding_gear.c_str(), l.helmet.c_str());
 }

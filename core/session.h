@@ -112,6 +112,8 @@ void save_race_records();
 
 bool track_loaded();
 bool slot_has_bike(int slot);
+// Loads what draws the slot's bike for its number and looks.
+void dress_slot_bike(SessionSlot& slot);
 Bike* slot_bike(int slot);
 // The slot holds the local player's own bike, simulated from the controls.
 bool slot_is_live(int slot);

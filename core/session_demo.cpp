@@ -205,6 +205,7 @@ void place_demo_riders(Session& s) {
     slot.number = d.number;
     slot.name = d.name;
     slot.looks = looks_of(d);
+    dress_slot_bike(slot);
     makeAbsent(*slot.bike);
     set_replay_setup(*slot.bike);
     set_demo_rider_slot(p, static_cast<int>(rider), i);

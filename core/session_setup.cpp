@@ -92,6 +92,7 @@ void create_robot(Session& s, int slot_index, int row, const GridPlace& place) {
   slot.name = "Roborider";
   slot.roster_row = row;
   slot.looks = {r.rider_body, r.rider_head, r.bike, r.wheels};
+  dress_slot_bike(slot);
   robot_state_reset(slot.robot, 0);
   set_personality(slot.robot, s.practice ? "tester" : r.personality);
   robot_start_reset(slot.robot);
@@ -109,6 +110,7 @@ void create_player(Session& s, int slot_index, const SetupValues& setup, const G
   slot.number = setup.number;
   slot.name = setup.name;
   slot.looks = {setup.rider_texture, setup.head_texture, setup.bike_texture, setup.wheel_texture};
+  dress_slot_bike(slot);
   robot_state_reset(slot.robot, 0);
 }
 

@@ -47,6 +47,7 @@ void start_ghosts(Session& s, int line) {
     ghost.number = riders[r].number;
     ghost.name = riders[r].name;
     ghost.looks = looks_of(riders[r]);
+    dress_slot_bike(ghost);
     makeAbsent(*ghost.bike);
     set_demo_rider_slot(p, static_cast<int>(r), slot);
     reset_gates(ghost.timing, line);

@@ -3,6 +3,7 @@
 #include "assets/asset_state.h"
 #include "assets/model_cache.h"
 #include "assets/texture_cache.h"
+#include "bike/bike_visuals.h"
 #include "render/model_draw.h"
 #include "render/terrain_renderer.h"
 #include "render/texture_gl.h"
@@ -37,6 +38,19 @@ const AssetOps kCaches = {
     .clear = clear_both,
 };
 
+// What bikes ask of the renderer: their graphics' info text for the plate
+// colours, whether the programs want maps, and their plate textures.
+const char* texture_info_text(unsigned id) { return texture_info(id).c_str(); }
+bool maps_wanted() { return model_shaders_in_use(); }
+unsigned no_plate(const char*, const uint8_t*, const uint8_t*) { return 0; }
+
+const BikeVisualOps kBikeVisuals = {
+    .texture_info = texture_info_text,
+    .maps_wanted = maps_wanted,
+    .plate_create = no_plate,
+    .plate_destroy = texture_destroy,
+};
+
 }  // namespace
 
 void install_render_assets(bool shaders) {
@@ -46,11 +60,13 @@ void install_render_assets(bool shaders) {
   set_asset_ops(&kCaches);
   terrain_options().shaders_built = shaders;
   install_terrain_renderer();
+  set_bike_visual_ops(&kBikeVisuals);
 }
 
 void remove_render_assets() {
   remove_terrain_renderer();
   clear_both();
+  set_bike_visual_ops(nullptr);
   set_asset_ops(nullptr);
   set_model_release_hook(nullptr);
   set_texture_device(nullptr);

@@ -25,6 +25,7 @@ void gen_object_shapes(DataSet& ds);  // start gate and statue collision shapes
 void gen_engine_sounds(DataSet& ds);  // ".braap" files and sound tables
 void gen_decal_pictures(DataSet& ds); // the ground decals' pictures
 void gen_statue_models(DataSet& ds);  // statue and start gate models with their pictures
+void gen_bike_models(DataSet& ds);    // bike parts, wheels, riders and their pictures
 void gen_sky_pictures(DataSet& ds);   // the default sky box and its environment map
 void gen_billboard_pictures(DataSet& ds);  // banners, trees, flaggers and lens flares
 void gen_font_pictures(DataSet& ds);  // the text font and the plate digits

@@ -90,6 +90,7 @@ int main(int argc, char** argv) {
   gen_engine_sounds(ds);
   gen_decal_pictures(ds);
   gen_statue_models(ds);
+  gen_bike_models(ds);
   gen_sky_pictures(ds);
   gen_billboard_pictures(ds);
   gen_font_pictures(ds);

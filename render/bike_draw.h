@@ -1,0 +1,25 @@
+// Drawing a bike and its rider: every part model at its body's pose, the
+// rider's body skinned by the bones of his solved limbs, his head turned
+// where he goes, the number plates, and the reflecting parts again in the
+// environment pass. The pose is read into a copy (bike/body_pose.h): a
+// drawing never moves a physics body.
+#pragma once
+
+struct Bike;
+struct Terrain;
+
+// Who looks: from outside, or the rider himself (first person) without
+// his body or with the first-person body model.
+enum BikeView { kBikeSeenFromOutside = 0, kBikeOwnView = 1, kBikeOwnViewWithBody = 2 };
+
+struct BikeDrawContext {
+  float eye[3] = {0, 0, 0};        // world, for the level of detail and reflections
+  const Terrain* ground = nullptr;  // where a dabbing rider puts his feet
+  unsigned environment = 0;         // the sky's environment texture; 0 skips the pass
+  float alpha = 1;                  // the models' global alpha
+};
+
+// With the camera's modelview current and the scene's lights set. Leaves
+// the modelview as it found it, texture unit 0 active with no texture,
+// blending off and shader slot 0. A missing model or texture is skipped.
+void drawBike(const Bike& bike, int view, const BikeDrawContext& context);

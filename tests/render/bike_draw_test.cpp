@@ -1,0 +1,302 @@
+// Bikes and riders drawn with GL and read back: a 125, a 250F and a 450 at
+// rest, mid-corner and mid-crash from the orbit camera, each covering a
+// plausible share of the frame with its brand's colour in it; the rider's
+// own view with the bike's colour at the bottom and the body shown or not;
+// and a drawing leaves every physics body as it was.
+//
+// KR_TEST_FRAMES=/some/folder keeps the frames as PNG pictures to look at.
+#include "render/bike_draw.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+
+#include "assets/model_cache.h"
+#include "assets/texture_cache.h"
+#include "bike/bike_visuals.h"
+#include "bike/body_pose.h"
+#include "bike/crash.h"
+#include "bike/rider_pose.h"
+#include "core/cameras.h"
+#include "platform/messages.h"
+#include "render/camera_frame.h"
+#include "render/gl_api.h"
+#include "render/model_draw.h"
+#include "render/projection.h"
+#include "render/render_assets.h"
+#include "render/views.h"
+#include "tests/bike/bike_fixture.h"
+#include "tests/support/gl/gl_window.h"
+
+namespace {
+
+const uint8_t kSky[3] = {150, 190, 235};
+
+struct BikeDrawing : BikeWorld {
+  static GlTestWindow* window;
+  static long last_polygons;  // triangles of the last drawing
+  static void SetUpTestSuite() { window = new GlTestWindow(400, 300); }
+  static void TearDownTestSuite() {
+    delete window;
+    window = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(window->ok()) << window->why();
+    BikeWorld::SetUp();
+    ground = plane_ground(0, 0, 0, 8);
+    install_render_assets(false);
+  }
+  void TearDown() override {
+    BikeWorld::TearDown();
+    remove_render_assets();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  }
+
+  // A bike of the model, dressed, standing in the middle of the field.
+  Bike& dressed(const char* model, const char* bike_texture = nullptr) {
+    Bike& b = standing(model);
+    assembleBikeVisuals(b, "23", bike_texture, nullptr, nullptr, nullptr);
+    return b;
+  }
+
+  // Steps as the frame step does, the rider's feet included.
+  void ride(int n, const std::function<void()>& controls = [] {}) {
+    for (int k = 0; k < n; ++k) {
+      controls();
+      step();
+      for (BikePtr& b : bikes) updateRiderPose(*b, &ground);
+    }
+  }
+
+  void sky_and_ground(const CameraFrame& camera) {
+    scene_projection(window->width(), window->height(), camera.fov);
+    glClearColor(kSky[0] / 255.0f, kSky[1] / 255.0f, kSky[2] / 255.0f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    double m[16];
+    camera_modelview(camera, m);
+    glLoadMatrixd(m);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    // The ground: a dirt plane at height 0 (the terrain renderer draws the
+    // real one).
+    glColor3ub(132, 104, 72);
+    glBegin(GL_QUADS);
+    const float s = ground.world_size;
+    glVertex3f(0, 0, 0);
+    glVertex3f(0, 0, s);
+    glVertex3f(s, 0, s);
+    glVertex3f(s, 0, 0);
+    glEnd();
+    // Daylight: the sun high in the south-west.
+    const float sun[4] = {-0.48f, 0.62f, 0.62f, 0}, colour[4] = {1, 0.95f, 0.84f, 1}, ambient[4] = {0.42f, 0.45f, 0.52f, 1};
+    const float global[4] = {0.2f, 0.2f, 0.2f, 1}, white[4] = {1, 1, 1, 1};
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glLightfv(GL_LIGHT0, GL_POSITION, sun);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, colour);
+    glLightfv(GL_LIGHT0, GL_SPECULAR, colour);
+    glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, global);
+    glMaterialfv(GL_FRONT, GL_AMBIENT, white);
+    glMaterialfv(GL_FRONT, GL_DIFFUSE, white);
+    glFogf(GL_FOG_DENSITY, 0);
+  }
+
+  CameraFrame orbit_camera(const Bike& b, double angle) {
+    const BodyPose frame = body_pose(b, kBodyFrame);
+    CameraTarget target;
+    std::memcpy(target.position, frame.position, sizeof target.position);
+    std::memcpy(target.rotation, frame.rotation, sizeof target.rotation);
+    OrbitState orbit;
+    orbit.angle = angle;
+    orbit.distance = 12;
+    orbit.height = 1.5;
+    const CameraView v = orbit_camera_view(orbit, target, ground, OrbitViewSettings());
+    CameraFrame c;
+    std::memcpy(c.position, v.eye, sizeof c.position);
+    std::memcpy(c.axes, v.axes, sizeof c.axes);
+    c.fov = 60;
+    return c;
+  }
+
+  RgbFrame draw(const Bike& b, const CameraFrame& camera, int view, const std::string& name) {
+    sky_and_ground(camera);
+    BikeDrawContext context;
+    for (int k = 0; k < 3; ++k) context.eye[k] = static_cast<float>(camera.position[k]);
+    context.ground = &ground;
+    model_draw_stats() = ModelDrawStats();
+    drawBike(b, view, context);
+    last_polygons = model_draw_stats().polygons;
+    glDisable(GL_LIGHTING);
+    glLoadIdentity();
+    const RgbFrame frame = window->read();
+    save_frame_for_eyes(frame, name);
+    EXPECT_TRUE(window->next_frame());
+    return frame;
+  }
+};
+GlTestWindow* BikeDrawing::window = nullptr;
+long BikeDrawing::last_polygons = 0;
+
+// Pixels that are neither sky nor the plain ground.
+double drawn_share(const RgbFrame& f) {
+  long n = 0;
+  for (int y = 0; y < f.height; ++y)
+    for (int x = 0; x < f.width; ++x) {
+      const uint8_t* p = f.at(x, y);
+      const bool sky = std::abs(p[0] - kSky[0]) + std::abs(p[1] - kSky[1]) + std::abs(p[2] - kSky[2]) < 8;
+      const bool dirt = std::abs(p[0] - 132) + std::abs(p[1] - 104) + std::abs(p[2] - 72) < 8;
+      n += !sky && !dirt;
+    }
+  return double(n) / (f.width * f.height);
+}
+
+// Pixels of a strong hue: red, green, yellow, blue or orange plastics lit
+// by the sun. `hue` in degrees, within 20 of it, saturated and not dark.
+int hue_count(const RgbFrame& f, double hue, int x0 = 0, int y0 = 0, int x1 = -1, int y1 = -1) {
+  if (x1 < 0) x1 = f.width;
+  if (y1 < 0) y1 = f.height;
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const uint8_t* p = f.at(x, y);
+      const int hi = std::max({p[0], p[1], p[2]}), lo = std::min({p[0], p[1], p[2]});
+      if (hi < 60 || hi - lo < 0.45 * hi) continue;
+      double h;
+      const double d = hi - lo;
+      if (hi == p[0]) h = 60 * std::fmod((p[1] - p[2]) / d + 6, 6.0);
+      else if (hi == p[1]) h = 60 * ((p[2] - p[0]) / d + 2);
+      else h = 60 * ((p[0] - p[1]) / d + 4);
+      if (std::fabs(std::remainder(h - hue, 360.0)) < 20) ++n;
+    }
+  return n;
+}
+
+struct BikeCase {
+  const char* model;
+  double hue;  // of the brand's plastics
+};
+// A 125 two-stroke (blue), a 250 four-stroke (green) and a 450 (red).
+const BikeCase kBikes[] = {{"yz125", 222}, {"kx250f(2013)", 95}, {"crf450(2013)", 358}};
+
+TEST_F(BikeDrawing, EveryCatalogueBikeAssemblesWithNoWarning) {
+  clear_messages();
+  for (int i = 0; i < bike_info_count(); ++i) {
+    Bike& b = make(bike_info_at(i)->name.c_str());
+    assembleBikeVisuals(b, "7", nullptr, nullptr, nullptr, nullptr);
+    const BikeVisuals& v = b.visuals;
+    for (ModelId m : {v.frame, v.side_plates, v.fork_upper, v.front_plate, v.fork_lower, v.swingarm, v.front_wheel,
+                      v.rear_wheel, v.rider_plate, v.body, v.body_first_person, v.head})
+      EXPECT_NE(m, 0u) << b.info.name;
+    for (TextureId t : {v.bike.base, v.wheels.base, v.body_texture.base, v.head_texture.base})
+      EXPECT_NE(t, 0u) << b.info.name;
+  }
+  for (const std::string& m : recent_messages()) ADD_FAILURE() << m;
+}
+
+// The frame's roll, positive leaning left.
+double roll_of(const Bike& b) {
+  const BodyPose f = body_pose(b, kBodyFrame);
+  return std::asin(std::clamp(-f.rotation[3], -1.0, 1.0));  // the x axis's height
+}
+
+void expect_reads_as_bike(const RgbFrame& f, const BikeCase& c, const char* when) {
+  EXPECT_GT(drawn_share(f), 0.04) << c.model << " " << when;
+  EXPECT_LT(drawn_share(f), 0.7) << c.model << " " << when;
+  EXPECT_GT(hue_count(f, c.hue), f.width * f.height / 300) << c.model << " " << when << ": plastics in the brand's colour";
+}
+
+TEST_F(BikeDrawing, EachBikeReadsAsItsBrandAtRestCorneringAndCrashing) {
+  for (const BikeCase& c : kBikes) {
+    const std::string name = std::string("bike-") + c.model;
+    {
+      // At rest: standing on the field, seen from the front quarter.
+      Bike& b = dressed(c.model);
+      ride(96);
+      expect_reads_as_bike(draw(b, orbit_camera(b, 2.2), kBikeSeenFromOutside, name + "-rest"), c, "at rest");
+      // Forty of them on the screen stay affordable.
+      EXPECT_GT(last_polygons, 2000) << c.model;
+      EXPECT_LT(last_polygons, 12000) << c.model;
+      std::printf("%s: %ld triangles\n", c.model, last_polygons);
+      bikes.clear();
+    }
+    {
+      // Mid-corner: up to speed, then turning left until the bike leans.
+      Bike& b = dressed(c.model);
+      b.controls.clutch = 1;
+      ride(260, [&] { b.controls.throttle = 0.6f; });
+      int k = 0;
+      ride(1, [] {});
+      while (k++ < 200 && std::fabs(roll_of(b)) < 0.35) ride(1, [&] { b.controls.steer = 0.7f, b.controls.throttle = 0.5f; });
+      EXPECT_GT(std::fabs(roll_of(b)), 0.2) << c.model << " leans into the corner";
+      expect_reads_as_bike(draw(b, orbit_camera(b, 2.6), kBikeSeenFromOutside, name + "-corner"), c, "mid-corner");
+      bikes.clear();
+    }
+    {
+      // Mid-crash: thrown off at speed, a third of a second later.
+      Bike& b = dressed(c.model);
+      ride(32);
+      for (dBodyID body : b.body) dBodySetLinearVel(body, 2, 4, -20);
+      throwRider(b, kCrashRiderSpeed, nullptr);
+      // He flies on over the bars and to the side; the bike goes down.
+      dBodySetLinearVel(b.body[kBodyRider], 8, 12, -26);
+      dBodySetAngularVel(b.body[kBodyFrame], 0, 0.5, 3);
+      ride(36);
+      EXPECT_GT(b.crash.timer, 0);
+      expect_reads_as_bike(draw(b, orbit_camera(b, 2.0), kBikeSeenFromOutside, name + "-crash"), c, "mid-crash");
+      bikes.clear();
+    }
+  }
+}
+
+TEST_F(BikeDrawing, TheRidersOwnViewShowsHisBikeAndHisArmsOnlyWhenAsked) {
+  const BikeCase& c = kBikes[2];
+  Bike& b = dressed(c.model);
+  ride(96);
+  FirstPersonSettings eyes;
+  eyes.height = 0.5;
+  eyes.angle = 30;
+  eyes.fov = 130;
+  const CameraFrame camera = first_person_camera(body_pose(b, kBodyRider), eyes, 0);
+  const RgbFrame hidden = draw(b, camera, kBikeOwnView, "bike-own-view");
+  const RgbFrame shown = draw(b, camera, kBikeOwnViewWithBody, "bike-own-view-with-body");
+  // The bottom centre: the bike's bars, tank and fender in its colour.
+  const int w = hidden.width, h = hidden.height;
+  EXPECT_GT(hue_count(hidden, c.hue, w / 4, h / 2, 3 * w / 4, h), w * h / 100);
+  // Showing the rider changes the bottom of the view (his arms and hands).
+  int changed = 0;
+  for (int y = h / 2; y < h; ++y)
+    for (int x = 0; x < w; ++x) changed += std::memcmp(hidden.at(x, y), shown.at(x, y), 3) != 0;
+  EXPECT_GT(changed, w * h / 50);
+  // And the top, the sky and the field ahead, is the same.
+  EXPECT_EQ(hidden.mean(0, 0, w, h / 8).blue, shown.mean(0, 0, w, h / 8).blue);
+}
+
+TEST_F(BikeDrawing, DrawingLeavesEveryBodyAsItWas) {
+  Bike& b = dressed("yz125");
+  // Slid forward onto the tank, so the drawing leans him back.
+  ride(64);
+  const dReal* p = dBodyGetPosition(b.body[kBodyRider]);
+  dBodySetPosition(b.body[kBodyRider], p[0], p[1], p[2] - 0.8);
+  std::vector<double> before;
+  auto snapshot = [&] {
+    std::vector<double> v;
+    for (dBodyID body : b.body) {
+      const dReal* parts[3] = {dBodyGetPosition(body), dBodyGetQuaternion(body), dBodyGetRotation(body)};
+      for (int i = 0; i < 3; ++i) v.push_back(parts[0][i]);
+      for (int i = 0; i < 4; ++i) v.push_back(parts[1][i]);
+      for (int i = 0; i < 12; ++i) v.push_back(parts[2][i]);
+    }
+    return v;
+  };
+  before = snapshot();
+  draw(b, orbit_camera(b, 2.2), kBikeSeenFromOutside, "bike-leaning-back");
+  EXPECT_EQ(snapshot(), before);
+}
+
+}  // namespace
