@@ -14,6 +14,7 @@
 // short pipe (its "-mini" variant of the matching 125's parts).
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -96,6 +97,25 @@ Scheme scheme_of(const std::string& prefix, int alt) {
     case 2: return {black, b.colour, Rgb::bytes(36, 36, 40), b.colour, b.colour};
     default: return {b.colour, b.second, b.frame, same(b.second, b.colour) ? black : white, b.colour};
   }
+}
+
+// The number plate's colours, written beside the bike's picture: blue
+// Yamaha and yellow Suzuki boards, green Kawasaki ones, black on the black
+// schemes; white with black digits (no info) otherwise.
+std::string plate_info(const std::string& prefix, int alt) {
+  auto tag = [](const char* name, Rgb c) {
+    char line[96];
+    std::snprintf(line, sizeof line, "[%s:%.3f,%.3f,%.3f]\n", name, c.r, c.g, c.b);
+    return std::string(line);
+  };
+  const Rgb white{1, 1, 1}, black{0, 0, 0};
+  if (prefix == "yz250f_se" || alt == 2) return tag("numberbackground", Rgb::bytes(28, 28, 30)) + tag("numberforeground", white);
+  if (alt == 1) return tag("numberforeground", brand_of(prefix).colour * 0.8);
+  const std::string b = brand_of(prefix).start;
+  if (b == "yz") return tag("numberbackground", Rgb::bytes(16, 64, 186)) + tag("numberforeground", white);
+  if (b == "rm") return tag("numberbackground", Rgb::bytes(250, 208, 10)) + tag("numberforeground", black);
+  if (b == "kx") return tag("numberbackground", Rgb::bytes(110, 196, 40)) + tag("numberforeground", black);
+  return "";
 }
 
 std::string bike_picture(const std::string& prefix, int alt, bool two_stroke) {
@@ -627,20 +647,26 @@ void add_bike_parts(DataSet& ds, const std::string& base, Engine e) {
   add_model(ds, base + "_swingarm" + (mini ? "-mini" : ""), swingarm_model());
 }
 
+void add_bike_picture(DataSet& ds, const std::string& name, const std::string& prefix, int alt, bool two) {
+  ds.add_core(name + ".png", bike_picture(prefix, alt, two));
+  const std::string info = plate_info(prefix, alt);
+  if (!info.empty()) ds.add_core(name + ".png.info", info);
+}
+
 }  // namespace
 
 void gen_bike_models(DataSet& ds) {
   for (const BikeLook& look : kLooks) {
     const std::string prefix = look.prefix;
     add_bike_parts(ds, prefix, look.engine);
-    ds.add_core(prefix + ".png", bike_picture(prefix, 0, two_stroke(look.engine)));
+    add_bike_picture(ds, prefix, prefix, 0, two_stroke(look.engine));
     // The 125s' parts serve the 50s too, as their "-mini" variants.
     if (look.engine == Engine::Two125 && prefix != "125sx") add_bike_parts(ds, prefix, Engine::Mini50);
   }
-  ds.add_core("yz250f_se.png", bike_picture("yz250f_se", 0, false));
+  add_bike_picture(ds, "yz250f_se", "yz250f_se", 0, false);
   for (const char* prefix : kAltLooks)
     for (int alt = 1; alt <= 2; ++alt)
-      ds.add_core(std::string(prefix) + "-alt" + std::to_string(alt) + ".png", bike_picture(prefix, alt, false));
+      add_bike_picture(ds, std::string(prefix) + "-alt" + std::to_string(alt), prefix, alt, false);
 
   add_model(ds, "front_wheel", wheel_model(1.1667f, 0.3f, false));
   add_model(ds, "rear_wheel", wheel_model(1.0833f, 0.42f, true));
