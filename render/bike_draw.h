@@ -12,6 +12,13 @@ struct Terrain;
 // his body or with the first-person body model.
 enum BikeView { kBikeSeenFromOutside = 0, kBikeOwnView = 1, kBikeOwnViewWithBody = 2 };
 
+// The view a bike is drawn in by a camera: its own rider's eyes (with his
+// first-person body unless "Hide 1st Person Rider" is on) or from outside.
+inline BikeView bike_view_for(int camera_slot, int bike_slot, bool hide_rider) {
+  if (camera_slot < 0 || camera_slot != bike_slot) return kBikeSeenFromOutside;
+  return hide_rider ? kBikeOwnView : kBikeOwnViewWithBody;
+}
+
 struct BikeDrawContext {
   float eye[3] = {0, 0, 0};        // world, for the level of detail and reflections
   const Terrain* ground = nullptr;  // where a dabbing rider puts his feet

@@ -5,6 +5,7 @@
 #include "assets/texture_cache.h"
 #include "bike/bike_visuals.h"
 #include "render/model_draw.h"
+#include "render/plate.h"
 #include "render/terrain_renderer.h"
 #include "render/texture_gl.h"
 #include "track/terrain.h"
@@ -42,12 +43,15 @@ const AssetOps kCaches = {
 // colours, whether the programs want maps, and their plate textures.
 const char* texture_info_text(unsigned id) { return texture_info(id).c_str(); }
 bool maps_wanted() { return model_shaders_in_use(); }
-unsigned no_plate(const char*, const uint8_t*, const uint8_t*) { return 0; }
+// A bike's number plate: 128 x 128, drawn with the number fonts.
+unsigned make_plate(const char* number, const uint8_t digits[3], const uint8_t background[3]) {
+  return plate_texture_create(number, 128, 128, digits, background);
+}
 
 const BikeVisualOps kBikeVisuals = {
     .texture_info = texture_info_text,
     .maps_wanted = maps_wanted,
-    .plate_create = no_plate,
+    .plate_create = make_plate,
     .plate_destroy = texture_destroy,
 };
 

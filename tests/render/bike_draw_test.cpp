@@ -24,6 +24,7 @@
 #include "core/cameras.h"
 #include "platform/messages.h"
 #include "render/camera_frame.h"
+#include "render/font.h"
 #include "render/gl_api.h"
 #include "render/model_draw.h"
 #include "render/projection.h"
@@ -49,9 +50,11 @@ struct BikeDrawing : BikeWorld {
     BikeWorld::SetUp();
     ground = plane_ground(0, 0, 0, 8);
     install_render_assets(false);
+    fonts_load();  // the plates' digits
   }
   void TearDown() override {
     BikeWorld::TearDown();
+    fonts_free();
     remove_render_assets();
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
   }
@@ -193,7 +196,7 @@ TEST_F(BikeDrawing, EveryCatalogueBikeAssemblesWithNoWarning) {
     for (ModelId m : {v.frame, v.side_plates, v.fork_upper, v.front_plate, v.fork_lower, v.swingarm, v.front_wheel,
                       v.rear_wheel, v.rider_plate, v.body, v.body_first_person, v.head})
       EXPECT_NE(m, 0u) << b.info.name;
-    for (TextureId t : {v.bike.base, v.wheels.base, v.body_texture.base, v.head_texture.base})
+    for (TextureId t : {v.bike.base, v.wheels.base, v.body_texture.base, v.head_texture.base, v.plate})
       EXPECT_NE(t, 0u) << b.info.name;
   }
   for (const std::string& m : recent_messages()) ADD_FAILURE() << m;
@@ -263,8 +266,9 @@ TEST_F(BikeDrawing, TheRidersOwnViewShowsHisBikeAndHisArmsOnlyWhenAsked) {
   eyes.angle = 30;
   eyes.fov = 130;
   const CameraFrame camera = first_person_camera(body_pose(b, kBodyRider), eyes, 0);
-  const RgbFrame hidden = draw(b, camera, kBikeOwnView, "bike-own-view");
-  const RgbFrame shown = draw(b, camera, kBikeOwnViewWithBody, "bike-own-view-with-body");
+  // "Hide 1st Person Rider" on and off.
+  const RgbFrame hidden = draw(b, camera, bike_view_for(camera.own_slot, 0, true), "bike-own-view");
+  const RgbFrame shown = draw(b, camera, bike_view_for(camera.own_slot, 0, false), "bike-own-view-with-body");
   // The bottom centre: the bike's bars, tank and fender in its colour.
   const int w = hidden.width, h = hidden.height;
   EXPECT_GT(hue_count(hidden, c.hue, w / 4, h / 2, 3 * w / 4, h), w * h / 100);
