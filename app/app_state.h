@@ -7,8 +7,9 @@
 #include "app/command_line.h"
 #include "platform/units.h"
 
-// Menu index of the chat line.
+// Menu index of the chat line and of the quit confirmation.
 constexpr int kChatMenu = 16;
+constexpr int kQuitMenu = 18;
 
 enum ViewMode {
   RiderView = 0,
@@ -34,6 +35,9 @@ struct LoopState {
   bool paused = false;
   int menu = 0;       // -1: no menu open
   int menu_item = 0;  // selected item of the open menu
+  // The open menu changed this frame: its further key events are not given
+  // to the menus (the Enter that chose Quit must not also answer it).
+  bool menu_changed = false;
   int watched_slot = 0;
   FrameTimes frames;
   double target_time = 0;     // sum of all frame advances

@@ -19,6 +19,7 @@ void dispatch_global(LoopState& loop, const CommandLine& options, const LoopPart
   if (press && is_key_of(controls, ChatControl, code) && loop.view != EditorView) {
     loop.menu = kChatMenu;
     loop.menu_item = 0;
+    loop.menu_changed = true;
     return;
   }
   if (loop.view == TitleView) return;
@@ -56,9 +57,17 @@ void dispatch_event(LoopState& loop, const CommandLine& options, const LoopParts
                     ControlState* controls, const InputEvent& event) {
   const int code = event.code;
   // The close button is never a key to bind, to type into a menu or to
-  // steer with: it only asks to close, whatever is open.
+  // steer with: it asks whether to quit, and a second press quits.
   if (code == kCloseEvent) {
-    if (event.pressed) parts.window_close();
+    if (!event.pressed) return;
+    if (loop.menu == kQuitMenu) {
+      parts.window_close();
+    } else {
+      if (parts.capture_active()) parts.capture_cancel();
+      loop.menu = kQuitMenu;
+      loop.menu_item = 0;
+      loop.menu_changed = true;
+    }
     return;
   }
   press_analog_key(controls, code, event.pressed);
@@ -75,11 +84,14 @@ void dispatch_event(LoopState& loop, const CommandLine& options, const LoopParts
   if (code == kEscKey && event.pressed) {
     loop.menu = loop.menu < 0 ? 0 : -1;
     loop.menu_item = 0;
+    loop.menu_changed = true;
     return;
   }
   if (loop.menu >= 0) {
-    if (!event.pressed) return;
-    parts.menu_key(loop.menu, code);
+    if (!event.pressed || loop.menu_changed) return;
+    const int before = loop.menu;
+    parts.menu_key(&loop.menu, &loop.menu_item, code, loop.pointer_x, loop.pointer_y);
+    if (loop.menu != before) loop.menu_changed = true;
     if (!parts.track_loaded()) loop.view = TitleView;
     return;
   }

@@ -71,13 +71,15 @@ struct LoopParts {
   // Hides the oldest visible message line; false when none is visible.
   bool (*hide_oldest_message)();
 
-  // The window's close button: until the menus can ask "Quit?", it quits.
+  // The window's close button pressed while the quit confirmation is
+  // already open: quits.
   void (*window_close)();
 
-  // Menus.
-  void (*draw_menus)(int menu);
-  void (*menu_key)(int menu, int code);
-  void (*menu_select_under_pointer)(int menu, int* item);
+  // Menus: the open menu and its selected item are the loop's; a key may
+  // change both. Pointer positions are window pixels.
+  void (*draw_menus)(int menu, int item);
+  void (*menu_key)(int* menu, int* item, int code, int pointer_x, int pointer_y);
+  void (*menu_select_under_pointer)(int menu, int pointer_x, int pointer_y, int* item);
 
   // Engine sound, volume 0..1, heard from where listen_at put the listener.
   void (*update_engine_sound)(int slot, double volume);

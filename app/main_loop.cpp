@@ -29,7 +29,7 @@ void render_frame(App& a, const LoopParts& parts) {
   if (parts.slot_is_live(loop.watched_slot) && parts.connected() && parts.warmup()) {
     parts.draw_text_row(kTextRows - 2, "Warmup mode - collisions disabled");
   }
-  if (loop.menu >= 0) parts.draw_menus(loop.menu);
+  if (loop.menu >= 0) parts.draw_menus(loop.menu, loop.menu_item);
   // The frame as the player sees it, before the swap leaves it undefined.
   if (loop.screenshot_requested) {
     parts.take_screenshot();
@@ -65,9 +65,9 @@ void read_pointer_for_menu(App& a, const LoopParts& parts) {
   loop.pointer_y = y;
   if (loop.menu < 0 || !moved) return;
   if (loop.pointer_drag) {
-    parts.menu_key(loop.menu, kPointerDragKey);
+    parts.menu_key(&loop.menu, &loop.menu_item, kPointerDragKey, x, y);
   } else if (!parts.capture_active()) {
-    parts.menu_select_under_pointer(loop.menu, &loop.menu_item);
+    parts.menu_select_under_pointer(loop.menu, x, y, &loop.menu_item);
   }
 }
 
@@ -159,6 +159,8 @@ void run_frame(App& a, LoopContext& context) {
   // mouse, the sticks) reaches the event queue before this frame's steps
   // read it.
   if (context.script) play_input_script(*context.script, loop.simulated_time);
+  // A menu opened or closed last frame takes this frame's keys again.
+  loop.menu_changed = false;
   window_driver().pump_events();
   fix_view_mode(loop, parts);
   render_frame(a, parts);

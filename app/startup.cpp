@@ -7,6 +7,7 @@
 #include "app/cpu_features.h"
 #include "app/data_check.h"
 #include "app/data_digests.h"
+#include "app/game_menu_host.h"
 #include "app/input_script.h"
 #include "app/kiwiridge.h"
 #include "app/main_loop.h"
@@ -192,6 +193,7 @@ int kiwiridge_main(int argc, char** argv) {
     a.pointer_axes[1] = open_axis("cursor-y");
     bind_controls();
     bind_menu_keys();
+    install_game_menu_host();
     if (!physics_world_create(physics_world())) tarn_log("Can't start the physics world\n");
 
     std::string track_to_load = o.track;

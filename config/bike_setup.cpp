@@ -271,6 +271,8 @@ void build_appearance_lists() {
   for (int i = 0; i < 4; ++i) set_appearance_list(i, build_appearance_list(names, prefixes[i]));
 }
 
+void rebuild_bike_graphics_list() { rebuild_bike_graphics(); }
+
 const AppearanceList& appearance_list(const char* key) {
   int i = appearance_index(key);
   return appearance().lists[i < 0 ? 0 : i];

@@ -48,6 +48,8 @@ std::string appearance_name(const std::string& texture, const std::string& prefi
 std::string appearance_texture(const std::string& name, const std::string& prefix);
 // The four lists for the current choices, from the data files.
 void build_appearance_lists();
+// After a new Bike: its own Bike Graphics list, chosen at "default".
+void rebuild_bike_graphics_list();
 // The list behind one of "rider_texture", "head_texture", "bike_texture",
 // "wheel_texture".
 const AppearanceList& appearance_list(const char* key);

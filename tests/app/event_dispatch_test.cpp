@@ -27,6 +27,8 @@ struct FakeWorld {
   int left_editor = 0;
   int closes = 0;
   int camera = 0;  // the track camera shown
+  int opening_key = 0;  // a key that makes the menu open another
+  int opens = 0;
 };
 FakeWorld* world;
 
@@ -42,7 +44,11 @@ LoopParts fake_parts() {
   p.capture_active = [] { return world->capturing; };
   p.capture_cancel = [] { world->cancels++; world->capturing = false; };
   p.capture_key = [](int code) { world->captured_key = code; world->capturing = false; return true; };
-  p.menu_key = [](int, int) { world->menu_keys++; if (world->menu_frees_track) world->track = false; };
+  p.menu_key = [](int* menu, int*, int code, int, int) {
+    world->menu_keys++;
+    if (world->menu_frees_track) world->track = false;
+    if (code == world->opening_key) *menu = world->opens;
+  };
   p.editor_key = [](int, bool) { return world->editor_takes; };
   p.frame_step = [] { world->frame_steps++; };
   p.seek_demo = [](double s) { world->seek += s; };
@@ -206,9 +212,10 @@ TEST_F(DispatchFixture, SeekScreenshotAndPointer) {
   EXPECT_FALSE(loop.pointer_drag);
 }
 
-// The close button asks to close whatever is open, and is never taken as
-// a key: not by a binding being captured, a menu or the editor.
-TEST_F(DispatchFixture, TheCloseButtonAlwaysAsksToClose) {
+// The close button asks whether to quit whatever is open, and is never
+// taken as a key: not by a binding being captured, a menu or the editor.
+// A second press, with the question open, quits.
+TEST_F(DispatchFixture, TheCloseButtonAsksToQuitAndASecondPressQuits) {
   struct Case {
     const char* state;
     int menu;
@@ -226,13 +233,33 @@ TEST_F(DispatchFixture, TheCloseButtonAlwaysAsksToClose) {
     loop.menu = c.menu;
     loop.view = c.view;
     press(kCloseEvent);
+    EXPECT_EQ(fake.closes, 0) << c.state;
+    EXPECT_EQ(loop.menu, kQuitMenu) << c.state;
+    EXPECT_FALSE(fake.capturing) << c.state << ": the capture ends";
+    release(kCloseEvent);
+    press(kCloseEvent);
     EXPECT_EQ(fake.closes, 1) << c.state;
     EXPECT_EQ(fake.captured_key, 0) << c.state;
     EXPECT_EQ(fake.menu_keys, 0) << c.state;
-    EXPECT_EQ(loop.menu, c.menu) << c.state;
     release(kCloseEvent);
     EXPECT_EQ(fake.closes, 1) << c.state << ": it has no release";
   }
+}
+
+// The Enter that opens a menu must not also act in it: once the open menu
+// changed, the menus take no more keys until the next frame.
+TEST_F(DispatchFixture, AMenuThatChangedTakesNoMoreKeysThatFrame) {
+  loop.menu = 0;
+  fake.opening_key = 0x101C;
+  fake.opens = kQuitMenu;
+  press(0x101C);
+  EXPECT_EQ(loop.menu, kQuitMenu);
+  EXPECT_TRUE(loop.menu_changed);
+  press(13);
+  EXPECT_EQ(fake.menu_keys, 1) << "the typed Enter of the same press is not an answer";
+  loop.menu_changed = false;  // the next frame
+  press('y');
+  EXPECT_EQ(fake.menu_keys, 2);
 }
 
 TEST_F(DispatchFixture, ViewFixUps) {

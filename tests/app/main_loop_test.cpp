@@ -272,11 +272,18 @@ CaptureLoopFixture* CaptureLoopFixture::self = nullptr;
 TEST_F(CaptureLoopFixture, APushedStickBecomesTheThrottleAndRidesTheBike) {
   ControlBinding& throttle = control_binding(ThrottleControl);
   start_binding_capture(throttle, false);
-  // The close button asks to close and binds nothing.
+  // The close button binds nothing: it ends the capture and asks whether
+  // to quit; Esc keeps playing, and the capture starts again.
   key(kCloseEvent, true, 1.0 + kStep);
   frame(2 * kStep);
-  EXPECT_EQ(closes, 1);
-  EXPECT_TRUE(binding_capture_active());
+  EXPECT_EQ(closes, 0);
+  EXPECT_EQ(a.loop.menu, kQuitMenu);
+  EXPECT_FALSE(binding_capture_active());
+  EXPECT_EQ(throttle.key_code, kThrottleKey);
+  key(kEscKey, true, a.loop.frames.previous);
+  frame(kStep);
+  EXPECT_EQ(a.loop.menu, -1);
+  start_binding_capture(throttle, false);
   move(1, -20000);
   frame(kStep);
   ASSERT_FALSE(binding_capture_active());

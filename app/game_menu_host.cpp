@@ -1,0 +1,72 @@
+#include "app/game_menu_host.h"
+
+#include "app/app_state.h"
+#include "app/configured_settings.h"
+#include "app/session_requests.h"
+#include "app/track_list.h"
+#include "config/config_file.h"
+#include "core/session.h"
+#include "core/session_setup.h"
+#include "net/client.h"
+#include "platform/clock.h"
+#include "platform/window.h"
+#include "render/gl_extensions.h"
+#include "ui/menu_host.h"
+
+namespace {
+
+double g_started_at = 0;
+
+// New Race's Start: the race the settings describe, after leaving a
+// server as the shutdown does.
+bool start_race_from_settings() {
+  App& a = app();
+  if (server_connected()) send_disconnect();
+  new_race_slots(slot_table());
+  if (!session_setup(new_race_request(a.options, configured_track()))) return false;
+  a.loop.watched_slot = current_session().watched_slot;
+  a.loop.view = RiderView;
+  a.loop.paused = false;
+  return true;
+}
+
+void switch_video_mode() {
+  int width = configured_width(), height = configured_height();
+  const bool windowed = windowed_mode();
+  if (!windowed) fullscreen_size(&width, &height);
+  window_driver().change_mode(width, height, !windowed);
+}
+
+void graphics_changed() {
+  apply_graphics_settings();
+  apply_command_line_overrides(app().options);
+}
+
+std::string driver_info() {
+  const GlExtensions& g = gl_extensions();
+  return "Driver info: " + g.vendor + " " + g.renderer + " " + g.version;
+}
+
+}  // namespace
+
+void install_game_menu_host() {
+  g_started_at = tarn_seconds();
+  MenuHost host = null_menu_host();
+  host.start_race = start_race_from_settings;
+  host.rotate_lineup = [] { return app().options.rotate_lineup; };
+  host.quit = request_quit;
+  host.switch_video_mode = switch_video_mode;
+  host.setup_changed = [] { apply_player_setup(app().loop.watched_slot); };
+  host.graphics_changed = graphics_changed;
+  host.connected = server_connected;
+  host.run_seconds = [] { return tarn_seconds() - g_started_at; };
+  host.shaders_available = [] { return gl_extensions().vertex_shader && gl_extensions().fragment_shader; };
+  host.driver_info = driver_info;
+  set_menu_host(host);
+  std::vector<MenuListEntry>& tracks = menu_track_list();
+  tracks.clear();
+  for (const ListedName& t : track_list()) tracks.push_back({t.name, t.display});
+  std::vector<MenuListEntry>& demos = menu_demo_list();
+  demos.clear();
+  for (const ListedName& d : demo_list()) demos.push_back({d.name, d.display});
+}

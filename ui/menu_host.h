@@ -1,0 +1,44 @@
+// What the menus ask of the rest of the game, as a table of operations:
+// the game fills it at start-up, tests with fakes. Without one the null
+// host answers: nothing starts, nothing is connected.
+#pragma once
+#include <string>
+#include <vector>
+
+struct MenuHost {
+  // New Race's Start: sets up the race the settings describe (the forty
+  // Gate kinds, Record Demo, Minutes, Laps, Robot Skill) on the selected
+  // track, leaving a server first. False when the track does not load.
+  bool (*start_race)();
+  // The --rotate-lineup count.
+  int (*rotate_lineup)();
+  // Sets the quit flag.
+  void (*quit)();
+  // Asks the window for the selected video mode.
+  void (*switch_video_mode)();
+  // A bike setup item changed: the mechanic hands the setup to the watched
+  // bike when it is the local player's.
+  void (*setup_changed)();
+  // A graphics item changed: the derived graphics parameters follow.
+  void (*graphics_changed)();
+  bool (*connected)();
+  // Seconds since the program started (the main menu's notice).
+  double (*run_seconds)();
+  // Whether the shader path can be used, and the GL driver's vendor,
+  // renderer and version.
+  bool (*shaders_available)();
+  std::string (*driver_info)();
+};
+
+// The null host.
+MenuHost null_menu_host();
+void set_menu_host(const MenuHost& host);
+const MenuHost& menu_host();
+
+// What the choosers list: a name (a track folder, a demo file) and the
+// text shown for it.
+struct MenuListEntry {
+  std::string name, display;
+};
+std::vector<MenuListEntry>& menu_track_list();
+std::vector<MenuListEntry>& menu_demo_list();
