@@ -9,6 +9,7 @@
 #include "core/session_setup.h"
 #include "net/client.h"
 #include "platform/clock.h"
+#include "platform/log.h"
 #include "platform/window.h"
 #include "render/gl_extensions.h"
 #include "ui/menu_host.h"
@@ -23,7 +24,12 @@ bool start_race_from_settings() {
   App& a = app();
   if (server_connected()) send_disconnect();
   new_race_slots(slot_table());
-  if (!session_setup(new_race_request(a.options, configured_track()))) return false;
+  const SessionRequest request = new_race_request(a.options, configured_track());
+  int riders = 0;
+  for (int kind : slot_table()) riders += kind != EmptySlot;
+  tarn_log("New race on %s: %d riders, %d laps, %d minutes\n", request.track.c_str(), riders, request.laps,
+           minutes_setting());
+  if (!session_setup(request)) return false;
   a.loop.watched_slot = current_session().watched_slot;
   a.loop.view = RiderView;
   a.loop.paused = false;
