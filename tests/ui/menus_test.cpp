@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -504,6 +507,58 @@ TEST(MainMenuNotice, ShowsForNineSecondsAndFadesDuringTheTenth) {
   } cases[] = {{0, 1}, {8.99, 1}, {9, 1}, {9.5, 0.5}, {9.75, 0.25}, {10, 0}, {3600, 0}};
   for (const Case& c : cases) EXPECT_NEAR(notice_opacity(c.seconds), c.opacity, 1e-12) << c.seconds;
   EXPECT_EQ(notice_opacity(std::nan("")), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Random presses, clicks and drags on every menu: the selection stays on
+// an item, numbers in their ranges, texts within their lengths, and
+// whatever opens is a menu the game has.
+TEST_F(MenuFixture, RandomKeysKeepEveryMenuWhole) {
+  std::mt19937 random(20261213);
+  const int codes[] = {keys.up,    keys.down,         keys.left, keys.right, keys.enter, keys.keypad_enter,
+                       keys.page_up, keys.page_down, ' ',       8,          127,        'a',
+                       0xE9,       0x1020,            300,       kPointerLeftButton, kPointerDragKey, 0};
+  const int known[] = {kNoMenu, kMainMenu, kNewRaceMenu, kChooserMenu, kPlaybackMenu, kSeriesListMenu,
+                       kTimeTrialMenu, kBikeSetupMenu, kSuspensionMenu, kStabilityMenu, kControlsMenu,
+                       kGraphicsMenu, kAdvancedGraphicsMenu, kMultiplayerMenu, kQuitMenu};
+  for (int round = 0; round < 3000; ++round) {
+    if (menu < 0 || menu == kQuitMenu || random() % 50 == 0) open(known[1 + random() % 12]);
+    if (binding_capture_active()) cancel_binding_capture();
+    const int code = codes[random() % std::size(codes)];
+    const int x = static_cast<int>(random() % 700), y = static_cast<int>(random() % 500);
+    if (random() % 4 == 0) {
+      MenuUiState& ui = menu_ui();
+      ui.hits_menu = menu;
+      ui.hits.assign(menu_items(menu).size(), ItemHit());
+      for (size_t i = 0; i < ui.hits.size(); ++i)
+        ui.hits[i] = {true, 50, static_cast<int>(20 * i), 650, static_cast<int>(20 * i + 18), 300, 600};
+    }
+    press(code, x, y);
+    ASSERT_NE(std::find(std::begin(known), std::end(known), menu), std::end(known)) << menu;
+    if (menu >= 0 && menu != kQuitMenu) {
+      const int count = static_cast<int>(menu_items(menu).size());
+      ASSERT_GE(item, 0);
+      ASSERT_LT(item, count) << "menu " << menu;
+    }
+  }
+  for (const std::vector<SettingItem>* table : {&setting_items(), &setup_items()}) {
+    for (const SettingItem& s : *table) {
+      if (s.kind == SettingKind::Number) {
+        EXPECT_GE(s.number, s.minimum) << s.key;
+        EXPECT_LE(s.number, s.maximum) << s.key;
+      }
+      if (s.kind == SettingKind::Text) {
+        EXPECT_LE(static_cast<int>(s.text.size()), s.max_length) << s.key;
+      }
+      if (s.kind == SettingKind::Choice) {
+        EXPECT_GE(s.chosen, 0) << s.key;
+        EXPECT_LT(s.chosen, static_cast<int>(s.choices.size())) << s.key;
+      }
+    }
+  }
 }
 
 }  // namespace
