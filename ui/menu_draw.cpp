@@ -159,6 +159,13 @@ void draw_menus(int menu, int selected) {
     if (!note.empty()) text_at(kItemWidth + 0.4, 0.2, kNoteSize, kPale, note.c_str(), true);
     pen_translate(&pen, -kItemLeft, -y);
   }
+  // A series' standings under its items.
+  double below = top - (std::min(count - first, rows) + 1) * kRowPitch - 0.6;
+  for (const std::string& line : menu_lines_below(menu)) {
+    if (below < -kScreenRows + 1) break;
+    text_at(kItemLeft - 4, below, kNoteSize, kPale, line.c_str(), true);
+    below -= kNoteSize * 1.15;
+  }
   if (first > 0) text_centred_at(kScreenWidth / 2, top - 0.1, kNoteSize, kPale, "^", true);
   if (first + rows < count) text_centred_at(kScreenWidth / 2, top - (rows + 1) * kRowPitch + 0.3, kNoteSize, kPale, "v", true);
   draw_foot(menu);

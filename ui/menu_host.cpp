@@ -21,6 +21,13 @@ MenuHost null_menu_host() {
       .run_seconds = [] { return 0.0; },
       .shaders_available = [] { return false; },
       .driver_info = [] { return std::string(); },
+      .start_time_trial = nullptr,
+      .list_demos = nullptr,
+      .play_demo = nullptr,
+      .series_names = nullptr,
+      .series_lines = nullptr,
+      .start_series_event = nullptr,
+      .reset_series = nullptr,
   };
 }
 

@@ -1,9 +1,16 @@
 // What the menus ask of the rest of the game, as a table of operations:
 // the game fills it at start-up, tests with fakes. Without one the null
-// host answers: nothing starts, nothing is connected.
+// host answers: nothing starts, nothing is connected. The rides other than
+// a race may be left null: their menus then say they are not available.
 #pragma once
 #include <string>
 #include <vector>
+
+// What the choosers list: a name (a track folder, a demo file) and the
+// text shown for it.
+struct MenuListEntry {
+  std::string name, display;
+};
 
 struct MenuHost {
   // New Race's Start: sets up the race the settings describe (the forty
@@ -28,6 +35,21 @@ struct MenuHost {
   // renderer and version.
   bool (*shaders_available)();
   std::string (*driver_info)();
+
+  // Time Trial's Start on the selected track; false when it cannot start.
+  bool (*start_time_trial)();
+  // The demos of the home folder as they are now (name and display).
+  std::vector<MenuListEntry> (*list_demos)();
+  // Plays the demo, watched or raced against; false when it cannot.
+  bool (*play_demo)(const std::string& name, bool race_against);
+  // The points series by name, in the game's order.
+  std::vector<std::string> (*series_names)();
+  // A series' standings as lines of text, its "Next Event:" line first.
+  std::vector<std::string> (*series_lines)(int series);
+  // Enter Next Event (practice false) or Practice Next Event.
+  bool (*start_series_event)(int series, bool practice);
+  // Reset Points.
+  bool (*reset_series)(int series);
 };
 
 // The null host.
@@ -35,10 +57,5 @@ MenuHost null_menu_host();
 void set_menu_host(const MenuHost& host);
 const MenuHost& menu_host();
 
-// What the choosers list: a name (a track folder, a demo file) and the
-// text shown for it.
-struct MenuListEntry {
-  std::string name, display;
-};
 std::vector<MenuListEntry>& menu_track_list();
 std::vector<MenuListEntry>& menu_demo_list();

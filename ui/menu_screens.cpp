@@ -119,8 +119,18 @@ std::vector<MenuItem> playback_menu() {
 
 std::vector<MenuItem> series_list_menu() {
   std::vector<MenuItem> items = {open("Back to Main Menu", kMainMenu)};
-  add_page(items, {}, menu_ui().series_page, kNoAction);
+  add_page(items, menu_ui().series, menu_ui().series_page, kOpenSeries);
   return items;
+}
+
+std::vector<MenuItem> series_event_menu() {
+  return {open("Back to Points Series List", kSeriesListMenu), action("Enter Next Event", kEnterEvent),
+          action("Practice Next Event", kPracticeEvent), action("Reset Points", kResetPoints)};
+}
+
+bool series_chosen_valid() {
+  const MenuUiState& ui = menu_ui();
+  return ui.series_chosen >= 0 && ui.series_chosen < static_cast<int>(ui.series.size());
 }
 
 std::vector<MenuItem> time_trial_menu() {
@@ -264,7 +274,7 @@ std::vector<MenuItem> menu_items(int menu) {
     case kChooserMenu: return chooser_menu();
     case kPlaybackMenu: return playback_menu();
     case kSeriesListMenu: return series_list_menu();
-    case kSeriesEventMenu: return {open("Back to Points Series List", kSeriesListMenu)};
+    case kSeriesEventMenu: return series_event_menu();
     case kTimeTrialMenu: return time_trial_menu();
     case kBikeSetupMenu: return bike_setup_menu();
     case kSuspensionMenu: return suspension_menu();
@@ -283,7 +293,7 @@ std::string menu_title(int menu) {
     case kChooserMenu: return menu_ui().chooser.title;
     case kPlaybackMenu: return "Playback Race";
     case kSeriesListMenu: return "Points Series";
-    case kSeriesEventMenu: return "Points Series";
+    case kSeriesEventMenu: return series_chosen_valid() ? menu_ui().series[menu_ui().series_chosen] : "Points Series";
     case kTimeTrialMenu: return "Time Trial";
     case kBikeSetupMenu: return "Bike Setup";
     case kSuspensionMenu: return "Suspension and Gearing";
@@ -298,15 +308,28 @@ std::string menu_title(int menu) {
 }
 
 std::vector<std::string> menu_notes(int menu) {
+  const MenuHost& host = menu_host();
   switch (menu) {
     case kPlaybackMenu:
+      if (host.play_demo) return {};
       return {"Playing a demo from this menu is not available yet.",
               "Give the demo file on the command line to play it."};
-    case kSeriesListMenu: return {"Points series are not available yet."};
-    case kTimeTrialMenu: return {"Starting a time trial from this menu is not available yet."};
+    case kSeriesListMenu:
+      if (host.series_names) return menu_ui().series.empty() ? std::vector<std::string>{"No points series found."}
+                                                             : std::vector<std::string>{};
+      return {"Points series are not available yet."};
+    case kTimeTrialMenu:
+      if (host.start_time_trial) return {};
+      return {"Starting a time trial from this menu is not available yet."};
     case kMultiplayerMenu: return {"Multiplayer is not available yet."};
     default: return {};
   }
+}
+
+std::vector<std::string> menu_lines_below(int menu) {
+  const MenuHost& host = menu_host();
+  if (menu != kSeriesEventMenu || !host.series_lines || !series_chosen_valid()) return {};
+  return host.series_lines(menu_ui().series_chosen);
 }
 
 std::string item_note(int menu, const MenuItem& item) {

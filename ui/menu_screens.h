@@ -42,6 +42,10 @@ enum MenuAction {
   kSwitchMode,
   kConnect,
   kRequestRestart,
+  kOpenSeries,    // argument: the index into the series list
+  kEnterEvent,
+  kPracticeEvent,
+  kResetPoints,
 };
 
 constexpr int kEntriesPerPage = 20;
@@ -62,6 +66,8 @@ struct MenuUiState {
   Chooser chooser;
   int demo_page = 0;
   int series_page = 0;
+  std::vector<std::string> series;  // the series' names, as the list opened
+  int series_chosen = 0;            // the series of the event menu
   TextCursor cursor;
   int history_at = -1;  // the Server text's place in the history, -1: typed
   int hits_menu = kNoMenu;
@@ -78,6 +84,8 @@ std::vector<MenuItem> menu_items(int menu);
 std::string menu_title(int menu);
 // Plain lines drawn under the title: what a menu cannot do yet.
 std::vector<std::string> menu_notes(int menu);
+// Lines drawn under the items: a series' standings.
+std::vector<std::string> menu_lines_below(int menu);
 // The text drawn beside an item ("Available", the bike's resulting
 // suspension values), or "".
 std::string item_note(int menu, const MenuItem& item);

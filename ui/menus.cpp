@@ -71,7 +71,7 @@ int* page_of(int menu, int* entries) {
       *entries = static_cast<int>(menu_demo_list().size());
       return &ui.demo_page;
     case kSeriesListMenu:
-      *entries = 0;
+      *entries = static_cast<int>(ui.series.size());
       return &ui.series_page;
     default: return nullptr;
   }
@@ -131,11 +131,56 @@ void start_race(int* menu, int* item) {
   rotate_gate_settings(host.rotate_lineup());
 }
 
+// A ride other than a race: the menus close when it starts; an operation
+// the game does not have yet says so.
+void start_ride(int* menu, int* item, bool (*start)(), const char* missing) {
+  if (!start) {
+    show_message("%s", missing);
+    return;
+  }
+  if (start()) {
+    *menu = kNoMenu;
+    *item = 0;
+  }
+}
+
+bool race_against() {
+  const SettingItem* mode = find_setting("playback_mode");
+  return mode && mode->chosen == 1;
+}
+
+void play_demo(int* menu, int* item, int index) {
+  const MenuHost& host = menu_host();
+  const std::vector<MenuListEntry>& demos = menu_demo_list();
+  if (!host.play_demo) {
+    show_message("Playing a demo from the menu is not available yet\n");
+    return;
+  }
+  if (index < 0 || index >= static_cast<int>(demos.size())) return;
+  if (host.play_demo(demos[index].name, race_against())) {
+    *menu = kNoMenu;
+    *item = 0;
+  }
+}
+
+void series_event(int* menu, int* item, bool practice) {
+  const MenuHost& host = menu_host();
+  const MenuUiState& ui = menu_ui();
+  if (!host.start_series_event || ui.series_chosen < 0 || ui.series_chosen >= static_cast<int>(ui.series.size()))
+    return;
+  if (host.start_series_event(ui.series_chosen, practice)) {
+    *menu = kNoMenu;
+    *item = 0;
+  } else {
+    show_message("The next event could not be set up\n");
+  }
+}
+
 void act(int* menu, int* item, const MenuItem& it) {
   switch (it.action) {
     case kOpenMenu: open_menu(menu, item, it.argument); break;
     case kStartRace: start_race(menu, item); break;
-    case kStartTimeTrial: show_message("Starting a time trial from the menu is not available yet\n"); break;
+    case kStartTimeTrial: start_ride(menu, item, menu_host().start_time_trial, "Starting a time trial from the menu is not available yet\n"); break;
     case kCancelChooser: open_menu(menu, item, menu_ui().chooser.return_menu); break;
     case kPrevPage: turn_page(*menu, -1); break;
     case kNextPage: turn_page(*menu, +1); break;
@@ -149,7 +194,17 @@ void act(int* menu, int* item, const MenuItem& it) {
       open_menu(menu, item, c.return_menu);
       break;
     }
-    case kPlayDemo: show_message("Playing a demo from the menu is not available yet\n"); break;
+    case kPlayDemo: play_demo(menu, item, it.argument); break;
+    case kOpenSeries:
+      menu_ui().series_chosen = it.argument;
+      open_menu(menu, item, kSeriesEventMenu);
+      break;
+    case kEnterEvent:
+    case kPracticeEvent: series_event(menu, item, it.action == kPracticeEvent); break;
+    case kResetPoints:
+      if (menu_host().reset_series && !menu_host().reset_series(menu_ui().series_chosen))
+        show_message("The points could not be reset\n");
+      break;
     case kUsePreset:
       apply_graphics_preset(it.argument);
       menu_host().graphics_changed();
@@ -230,8 +285,20 @@ void item_key(int* menu, int* item, MenuItem& it, const ItemHit& hit, int code, 
 void open_menu(int* menu, int* item, int target) {
   *menu = target;
   *item = 0;
-  menu_ui().cursor.item = nullptr;
-  menu_ui().history_at = -1;
+  MenuUiState& ui = menu_ui();
+  ui.cursor.item = nullptr;
+  ui.history_at = -1;
+  // The lists are read as they are when their menu opens: a demo just
+  // recorded is there.
+  const MenuHost& host = menu_host();
+  if (target == kPlaybackMenu && host.list_demos) {
+    menu_demo_list() = host.list_demos();
+    ui.demo_page = std::clamp(ui.demo_page, 0, page_count(static_cast<int>(menu_demo_list().size())) - 1);
+  }
+  if (target == kSeriesListMenu && host.series_names) {
+    ui.series = host.series_names();
+    ui.series_page = std::clamp(ui.series_page, 0, page_count(static_cast<int>(ui.series.size())) - 1);
+  }
 }
 
 void menu_handle_key(int* menu, int* item, int code, int x, int y) {

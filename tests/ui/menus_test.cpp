@@ -562,3 +562,88 @@ TEST_F(MenuFixture, RandomKeysKeepEveryMenuWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// The rides besides a race, with a host that has them: the lists are read
+// as their menus open, and what is chosen is what the game is asked for.
+struct RideFake {
+  std::vector<std::string> calls;
+  bool ok = true;
+};
+RideFake* rides;
+
+TEST_F(MenuFixture, TimeTrialPlaybackAndSeriesCallTheGame) {
+  RideFake fake_rides;
+  rides = &fake_rides;
+  MenuHost host = menu_host();
+  host.start_time_trial = [] {
+    rides->calls.push_back("time trial");
+    return rides->ok;
+  };
+  host.list_demos = [] {
+    std::vector<MenuListEntry> demos;
+    for (int i = 0; i < 23; ++i) demos.push_back({"@demos/d" + std::to_string(i) + ".krdemo", "d" + std::to_string(i)});
+    return demos;
+  };
+  host.play_demo = [](const std::string& name, bool against) {
+    rides->calls.push_back("play " + name + (against ? " against" : " only"));
+    return rides->ok;
+  };
+  host.series_names = [] { return std::vector<std::string>{"Sprint", "Season"}; };
+  host.series_lines = [](int series) { return std::vector<std::string>{"Next Event: moto " + std::to_string(series)}; };
+  host.start_series_event = [](int series, bool practice) {
+    rides->calls.push_back("event " + std::to_string(series) + (practice ? " practice" : " points"));
+    return rides->ok;
+  };
+  host.reset_series = [](int series) {
+    rides->calls.push_back("reset " + std::to_string(series));
+    return true;
+  };
+  set_menu_host(host);
+  for (int m : {kPlaybackMenu, kTimeTrialMenu}) EXPECT_TRUE(menu_notes(m).empty()) << m;
+
+  open(kTimeTrialMenu);
+  select("Start");
+  press(keys.enter);
+  EXPECT_EQ(menu, kNoMenu);
+
+  open(kPlaybackMenu);
+  EXPECT_EQ(menu_items(menu).size(), 24u) << "Back, Playback Mode, Prev Page, 20 demos, Next Page";
+  select("Next Page");
+  press(keys.enter);
+  select("d21");
+  press(keys.enter);
+  EXPECT_EQ(menu, kNoMenu);
+  open(kPlaybackMenu);
+  select("Playback Mode");
+  press(keys.right);
+  select("d22");
+  press(keys.enter);
+
+  open(kSeriesListMenu);
+  EXPECT_TRUE(menu_notes(menu).empty());
+  select("Season");
+  press(keys.enter);
+  ASSERT_EQ(menu, kSeriesEventMenu);
+  EXPECT_EQ(menu_title(menu), "Season");
+  EXPECT_EQ(menu_lines_below(menu), std::vector<std::string>{"Next Event: moto 1"});
+  select("Reset Points");
+  press(keys.enter);
+  EXPECT_EQ(menu, kSeriesEventMenu);
+  select("Practice Next Event");
+  press(keys.enter);
+  EXPECT_EQ(menu, kNoMenu);
+  open(kSeriesListMenu);
+  select("Sprint");
+  press(keys.enter);
+  fake_rides.ok = false;
+  select("Enter Next Event");
+  press(keys.enter);
+  EXPECT_EQ(menu, kSeriesEventMenu) << "an event that cannot start leaves the menu open";
+  EXPECT_EQ(fake_rides.calls, (std::vector<std::string>{"time trial", "play @demos/d21.krdemo only",
+                                                         "play @demos/d22.krdemo against", "reset 1",
+                                                         "event 1 practice", "event 0 points"}));
+}
+
+}  // namespace
