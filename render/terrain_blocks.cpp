@@ -161,15 +161,14 @@ GroundTexturePlan plan_ground_textures(int exponent, int asked_resolution, const
   p.resolution = p.whole_resolution = asked_resolution;
   p.asked_bytes = p.bytes = bytes(p.resolution, p.whole_resolution);
   constexpr int kSmallest = 16;
-  // The far ground first, down to a quarter of the near resolution.
-  while (p.bytes > cap && p.whole_resolution > kSmallest && p.whole_resolution * 4 > p.resolution) {
-    p.whole_resolution /= 2;
-    p.bytes = bytes(p.resolution, p.whole_resolution);
-  }
-  while (p.bytes > cap && p.resolution > kSmallest) {
-    p.resolution /= 2;
-    p.whole_resolution = std::max(kSmallest, p.whole_resolution / 2);
-    p.bytes = bytes(p.resolution, p.whole_resolution);
+  // The largest near resolution that fits, each with the far ground as
+  // sharp as it can stay (down to a quarter of the near).
+  for (int r = asked_resolution; r >= kSmallest; r /= 2) {
+    for (int rw = r; rw >= std::max(kSmallest, r / 4); rw /= 2) {
+      p.resolution = r, p.whole_resolution = rw;
+      p.bytes = bytes(r, rw);
+      if (p.bytes <= cap) return p;
+    }
   }
   return p;
 }

@@ -90,9 +90,9 @@ constexpr unsigned long kGroundTextureCap = 96ul << 20;
 // Bytes of a square texture of `size` texels: 4 a texel (drivers keep RGB
 // as RGBA), a third more with mipmaps.
 unsigned long ground_texture_bytes(int size, bool mipmaps);
-// Plans the block resolutions under the cap: the whole-field blocks are
-// halved first (down to the texel density of the coarsest window level),
-// then both, never below 16 texels.
+// Plans the block resolutions under the cap: the largest window block
+// resolution that fits, with the whole-field blocks as large as they fit
+// (from that resolution down to a quarter of it), never below 16 texels.
 GroundTexturePlan plan_ground_textures(int exponent, int asked_resolution, const TerrainBlocks& b, int kinds,
                                        bool mipmaps, unsigned long cap = kGroundTextureCap);
 

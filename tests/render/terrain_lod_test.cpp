@@ -256,6 +256,11 @@ TEST(TerrainMemory, TheHighDetailGroundIsCappedAndSaysWhatItWouldHaveTaken) {
   EXPECT_LE(high.bytes, kGroundTextureCap);
   EXPECT_GE(high.resolution, 128) << "the near ground keeps detail";
   EXPECT_LE(high.whole_resolution, high.resolution);
+  // And no larger near resolution would have fitted, even with the far
+  // ground at a quarter of it.
+  const unsigned long twice = 3 * (96 * ground_texture_bytes(2 * high.resolution, true) +
+                                   16 * ground_texture_bytes(high.resolution / 2, true));
+  EXPECT_GT(twice, kGroundTextureCap);
   // The defaults fit as asked.
   const GroundTexturePlan normal = plan_ground_textures(8, 64, b, 1, true);
   EXPECT_FALSE(normal.capped());
