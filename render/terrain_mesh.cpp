@@ -165,6 +165,9 @@ void terrain_draw(Terrain& t, const double eye[3], const double view[3]) {
   r->stats.triangles = 0;
   r->stats.nodes_drawn = 0;
   lod_mark_splits(r->lod, static_cast<float>(eye[0]), static_cast<float>(eye[2]), t.spacing);
+  // The debug aid: a drawn node beside a finer split one would leave a
+  // crack ("Found a crack!" in the log, once).
+  if (terrain_options().debug_level >= 1 && !r->lod.crack_reported) lod_check_cracks(r->lod);
 
   float fog_density = -1;
   glDisable(GL_LIGHTING);

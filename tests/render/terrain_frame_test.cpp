@@ -273,8 +273,9 @@ TEST_F(TerrainFrame, TerrainShadersLightTheGroundAsTheBakedShadingDoes) {
   shaders_free();
 }
 
-// Without framebuffer objects the Direct methods compose on the CPU; with
-// a window smaller than the blocks the Copy methods use smaller blocks.
+// Without framebuffer objects the Direct methods compose on the CPU (the
+// same frame as Software); with a window smaller than the blocks the Copy
+// methods use smaller blocks.
 TEST_F(TerrainFrame, MethodsFallBackWhenTheDriverLacksWhatTheyNeed) {
   const bool had = terrain_options().framebuffer_objects;
   terrain_options().framebuffer_objects = false;
@@ -285,6 +286,15 @@ TEST_F(TerrainFrame, MethodsFallBackWhenTheDriverLacksWhatTheyNeed) {
   EXPECT_EQ(r->update_type, 1);
   RgbFrame f = draw(views().at(0));
   EXPECT_EQ(ground_stats(f, f.height * 6 / 10, f.height).sky_pixels, 0);
+  free_session();
+
+  // Immediate mode ("--novertexarrays") draws the very same mesh.
+  const RgbFrame arrays = f;
+  terrain_options().vertex_arrays = false;
+  ASSERT_TRUE(ride_on("rabbithill", MethodSoftware));
+  terrain_options().vertex_arrays = true;
+  f = draw(views().at(0));
+  EXPECT_LT(difference(arrays, f, 0, 0, f.width, f.height).mean, 0.5);
   free_session();
 
   const int asked = terrain_options().texture_resolution;
