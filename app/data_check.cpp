@@ -42,7 +42,7 @@ std::string data_set_digest(const std::string& path) {
 
 int find_game_data(const char* expected_digest) {
   for (int i = 0; const char* folder = data_folder(i); ++i) {
-    if (data_set_digest(std::string(folder) + "zzzz.saf") == expected_digest) return i;
+    if (data_set_digest(std::string(folder) + kDataSetArchive) == expected_digest) return i;
   }
   return -1;
 }

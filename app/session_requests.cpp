@@ -1,11 +1,13 @@
 #include "app/session_requests.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/configured_settings.h"
 #include "config/graphics_params.h"
 #include "config/settings.h"
 #include "core/session.h"
+#include "core/session_series.h"
 #include "platform/units.h"
 
 namespace {
@@ -61,5 +63,43 @@ SessionRequest warp_request(const CommandLine& o) {
   r.laps = laps_setting();
   r.line_skill = robot_skill_setting();
   if (const SettingItem* backups = find_setting("demo_backups")) r.demo_backups = backups->integer;
+  return r;
+}
+
+bool series_event_session_request(const CommandLine& o, const Series& series, bool practice, SlotKinds& table,
+                                  SessionRequest* request) {
+  SessionRequest r = with_options(o);
+  r.record_demo = record_demo_setting();
+  if (const SettingItem* backups = find_setting("demo_backups")) r.demo_backups = backups->integer;
+  if (!series_event_request(series, practice, table, r)) return false;
+  *request = r;
+  return true;
+}
+
+SessionRequest time_trial_request(const CommandLine& o, const std::string& track) {
+  SessionRequest r = with_options(o);
+  r.table = nullptr;
+  r.track = track;
+  // The rider laps for as long as he likes: the race never finishes.
+  r.laps = kStartLaps;
+  r.line_skill = -1;
+  return r;
+}
+
+SessionRequest playback_request(const CommandLine& o, bool race_against, SlotKinds& table) {
+  SessionRequest r = with_options(o);
+  table.fill(EmptySlot);
+  if (race_against) {
+    SlotKinds gates{};
+    new_race_slots(gates);
+    const auto human = std::find(gates.begin(), gates.end(), static_cast<int>(HumanSlot));
+    table[human == gates.end() ? 0 : human - gates.begin()] = HumanSlot;
+    r.record_demo = record_demo_setting();
+    if (const SettingItem* backups = find_setting("demo_backups")) r.demo_backups = backups->integer;
+  }
+  r.table = &table;
+  r.track = configured_track();
+  r.play_demo = true;
+  r.line_skill = -1;
   return r;
 }

@@ -11,6 +11,7 @@
 #include "app/input_script.h"
 #include "app/kiwiridge.h"
 #include "app/main_loop.h"
+#include "app/series_actions.h"
 #include "app/session_requests.h"
 #include "app/shutdown.h"
 #include "app/track_list.h"
@@ -32,7 +33,6 @@
 #include "platform/log.h"
 #include "track/terrain.h"
 #include "platform/window.h"
-#include "race/series.h"
 #include "render/render.h"
 #include "track/track.h"
 
@@ -127,11 +127,13 @@ int kiwiridge_main(int argc, char** argv) {
   install_quit_signals();
 
   open_log();
-  if (find_game_data(kDataSetDigest) < 0) {
+  const int game_data = find_game_data(kDataSetDigest);
+  if (game_data < 0) {
     message_box("Problem starting Kiwi Ridge", "Can't find game data\n");
     tarn_log(nullptr);
     return 0;
   }
+  tarn_log("Game data in %s\n", data_folder(game_data));
   a.fixed_files_ok = fixed_files_match(kFixedFileDigest);
   set_video_mode_list(window_driver().display_modes());
   a.mmx = cpu_has_mmx();
@@ -156,7 +158,7 @@ int kiwiridge_main(int argc, char** argv) {
   // The loader titles a track as the chooser lists it.
   track_set_title_lookup(listed_track_title);
   track_set_debug_level(a.debug_level);
-  load_series_definitions();
+  load_series_list(a.debug_level);
   std::string track = o.track.empty() ? configured_track() : o.track;
   select_track_in_chooser(track.c_str());
 

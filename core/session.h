@@ -13,6 +13,7 @@
 #include "bike/roost.h"
 #include "bike/physics_world.h"
 #include "bike/rider_input.h"
+#include "core/session_series.h"
 #include "core/slot_table.h"
 #include "core/start_gates.h"
 #include "platform/units.h"
@@ -97,6 +98,8 @@ struct Session {
   // A replay: the race record as the set-up left it, before the demo was
   // first read; a rewind starts the replay's timing from it again.
   RaceRecord replay_start;
+  // The points-series event this session runs, if any.
+  SeriesRun series;
 };
 
 Session& current_session();

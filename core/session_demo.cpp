@@ -8,6 +8,7 @@
 #include "config/bike_setup.h"
 #include "core/frame_step.h"
 #include "core/session.h"
+#include "core/session_series.h"
 #include "core/session_sound.h"
 #include "core/start_gates.h"
 #include "demo/bike_pose.h"
@@ -254,6 +255,7 @@ void take_live_crossing(Session& s, int slot, const GateCrossing& c) {
   const long date = static_cast<long>(std::time(nullptr));
   write_results_dated(s, current_track(), date);
   record_demo_event(r, slot, kResultsEvent, s.race.race_step, static_cast<uint32_t>(date));
+  record_series_event(s);
 }
 
 void replay_rider_gates(Session& s, const Track& track, int slot) {

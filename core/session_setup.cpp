@@ -15,6 +15,7 @@
 #include "core/session.h"
 #include "robot/drive.h"
 #include "core/session_demo.h"
+#include "core/session_series.h"
 #include "core/session_sound.h"
 #include "demo/demo.h"
 #include "platform/log.h"
@@ -194,6 +195,8 @@ void log_memory_range() {
 bool session_setup(const SessionRequest& r) {
   Session& s = current_session();
   tarn_log("\x13NOFLUSH");
+  // A series event left before its results were final counts as it stands.
+  record_series_event(s);
   progress("Resetting...");
 
   // The roster order and the gate drop come from the generator seeded with
@@ -271,6 +274,8 @@ bool session_setup(const SessionRequest& r) {
     place_free_camera_above(cameras(), position);
   }
 
+  s.series = r.series && !r.series->all_run() ? SeriesRun{true, *r.series, r.series->completed()} : SeriesRun{};
+
   log_memory_range();
   tarn_log("\x13" "FLUSH");
   return true;
@@ -302,6 +307,7 @@ void restart_time_trial() {
 
 void free_session() {
   Session& s = current_session();
+  s.series = SeriesRun{};
   finish_session_demos(s);
   close_demo(demo_player());
   destroy_bikes(s);
@@ -329,6 +335,7 @@ bool rotate_lineup_and_restart(SlotKinds& table, SessionRequest request) {
 
 void save_race_records() {
   Session& s = current_session();
+  record_series_event(s);
   if (track_loaded() && s.learn && s.line_skill >= 0) {
     show_message("Remembering lines...\n");
     save_lines(s.lines, current_track().folder, s.line_skill);

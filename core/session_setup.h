@@ -7,6 +7,8 @@
 #include "config/bike_setup.h"
 #include "core/slot_table.h"
 
+struct Series;
+
 struct SessionRequest {
   // The slot table; null sets up a time trial (the player alone).
   const SlotKinds* table = nullptr;
@@ -24,13 +26,18 @@ struct SessionRequest {
   std::string demo_file;  // record into this file instead of "default.krdemo"
   // The player's bike; without it the setup items' current values.
   const SetupValues* player = nullptr;
+  // A points series whose next event this session runs for points (its
+  // finishes are entered when the results are final or the race is left);
+  // null for any other race.
+  const Series* series = nullptr;
 };
 
 // False when the track does not load (the previous track is then freed).
 bool session_setup(const SessionRequest& request);
 // The player back at the gate before the lap line, with no ghosts.
 void restart_time_trial();
-// Tears the session down: its bikes and recordings.
+// Tears the session down: its bikes and recordings. A series event it ran
+// is not entered (save_race_records enters it).
 void free_session();
 // Releases the loaded track and the lines that belong to it.
 void free_track();

@@ -1,7 +1,11 @@
 #include "demo/demo_files.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 #include "files/data_files.h"
 #include "files/file_stream.h"
@@ -73,4 +77,29 @@ bool keep_fastest_lap(const std::string& track, bool lap_beat_ghost) {
   bool had_ghost = DataFilePtr(open_data_file(fast.c_str(), "rb")) != nullptr;
   if (had_ghost && !lap_beat_ghost) return false;
   return copy_demo_file(time_trial_demo_name(track, kLastLapDemo).c_str(), fast.c_str());
+}
+
+std::vector<std::string> home_demo_files() {
+  std::vector<std::string> files;
+  const char* home = home_folder();
+  if (!home) return files;
+  const std::string folder = std::string(home) + "demos/";
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return files;
+  constexpr std::string_view kExtension = ".krdemo";
+  while (const dirent* e = readdir(dir)) {
+    const std::string name = e->d_name;
+    if (name.size() <= kExtension.size() || name.compare(name.size() - kExtension.size(), kExtension.size(), kExtension) != 0)
+      continue;
+    // Only plain files: a folder or a broken link named so is no demo.
+    struct stat st;
+    if (stat((folder + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    files.push_back("@demos/" + name);
+  }
+  closedir(dir);
+  std::sort(files.begin(), files.end(), [](const std::string& a, const std::string& b) {
+    const int c = compare_names(a, b);
+    return c != 0 ? c < 0 : a < b;
+  });
+  return files;
 }

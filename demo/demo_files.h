@@ -2,6 +2,7 @@
 // backups of the race recording, and the time trial's two laps.
 #pragma once
 #include <string>
+#include <vector>
 
 // The demo every race records (outside time trial).
 constexpr const char* kDefaultDemo = "@demos/default.krdemo";
@@ -24,6 +25,12 @@ std::string time_trial_demo_name(const std::string& track, const char* file);
 // ".krdemo". False for an empty name or one with a folder part, "..", or
 // control characters.
 bool named_demo_file(const std::string& name, std::string* file);
+
+// The demos in the home folder's "demos" folder as they are now (a race
+// recorded since start-up among them): "@demos/" + file name for every
+// plain file ending in ".krdemo", sorted by name ignoring case. Empty
+// without a home folder or a demos folder.
+std::vector<std::string> home_demo_files();
 
 // Copies a data file in 1024-byte blocks. The copy is written beside the
 // target and renamed over it once whole, so a failed copy leaves the old

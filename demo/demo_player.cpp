@@ -260,26 +260,28 @@ int demo_record_version(const DemoPlayer& p) { return p.header.version == 4 ? 4 
 void close_demo(DemoPlayer& p) { p = DemoPlayer{}; }
 
 bool open_demo(DemoPlayer& p, const char* path, int free_slots, bool time_trial) {
-  close_demo(p);
+  // Read into a player of its own: a demo that cannot be played leaves the
+  // one being played (and its riders) as they are.
   DataFilePtr f(open_data_file(path, "rb"));
   if (!f) {
     show_message("Can't open demo %s\n", path);
     return false;
   }
+  DemoPlayer next;
   std::string error;
-  if (!read_demo_header(f.get(), free_slots, &p.header, &error)) {
+  if (!read_demo_header(f.get(), free_slots, &next.header, &error)) {
     show_message("Can't play demo %s: %s\n", path, error.c_str());
-    close_demo(p);
     return false;
   }
-  p.header_end = data_file_position(f.get());
-  p.position = p.header_end;
-  p.file = std::move(f);
-  p.file_name = path;
-  p.time_trial = time_trial;
-  p.rider_slots.assign(p.header.riders.size(), kNoSlot);
+  next.header_end = data_file_position(f.get());
+  next.position = next.header_end;
+  next.file = std::move(f);
+  next.file_name = path;
+  next.time_trial = time_trial;
+  next.rider_slots.assign(next.header.riders.size(), kNoSlot);
   // A ghost races a lap of its own: its gates are counted where it rides.
-  p.race_events = p.header.race_events && !time_trial;
+  next.race_events = next.header.race_events && !time_trial;
+  p = std::move(next);
   return true;
 }
 

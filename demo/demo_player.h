@@ -69,7 +69,7 @@ constexpr size_t kMaxNotices = 64;
 
 // Reads the header. free_slots: how many riders the session can take.
 // False with a message when the file cannot be opened or its header is
-// refused; the player is then closed.
+// refused; the player then stays as it was (a demo being played goes on).
 bool open_demo(DemoPlayer& p, const char* path, int free_slots, bool time_trial = false);
 void close_demo(DemoPlayer& p);
 bool demo_playing(const DemoPlayer& p);

@@ -47,6 +47,16 @@ std::string executable_folder() {
   return buf;
 }
 
+bool is_folder(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool is_file(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 void build_folders() {
   g_folders.built = true;
   g_folders.list.clear();
@@ -61,8 +71,8 @@ void build_folders() {
   if (kr_home) {
     g_folders.list.push_back(std::string(kr_home) + "/");
   } else {
-    std::string exe = executable_folder();
-    if (!exe.empty()) g_folders.list.push_back(exe);
+    std::string data = shipped_data_folder(executable_folder());
+    if (!data.empty()) g_folders.list.push_back(data);
   }
 }
 
@@ -184,6 +194,12 @@ void build_index() {
 }
 
 }  // namespace
+
+std::string shipped_data_folder(const std::string& exe_folder) {
+  if (exe_folder.empty() || is_file(exe_folder + kDataSetArchive)) return exe_folder;
+  const std::string installed = exe_folder + KR_INSTALLED_DATA_FROM_BIN "/";
+  return is_folder(installed) ? installed : exe_folder;
+}
 
 int compare_names(const std::string& a, const std::string& b) {
   size_t n = std::min(a.size(), b.size());

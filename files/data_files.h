@@ -7,10 +7,20 @@
 
 // The i-th data folder (each ends in '/'), or null past the end. Folder 0 is
 // the home folder "$XDG_DATA_HOME/Kiwi Ridge/"; folder 1 is $KR_HOME or the
-// executable's folder. A folder whose lookup fails is left out; home_folder()
-// is then null, so nothing is ever written into the shipped data.
+// shipped data beside the executable (shipped_data_folder). A folder whose
+// lookup fails is left out; home_folder() is then null, so nothing is ever
+// written into the shipped data.
 const char* data_folder(int i);
 const char* home_folder();
+
+// The shipped data set's archive, which every game data folder holds.
+inline constexpr char kDataSetArchive[] = "zzzz.saf";
+// Where the shipped data is for an executable in exe_folder (ending in
+// '/'): that folder itself when it holds the data set's archive (the build
+// tree, where the game and its data sit side by side), else the installed
+// data folder that the install puts beside the executable's ("../share/
+// kiwiridge/" from "bin/") when it exists, else the executable's folder.
+std::string shipped_data_folder(const std::string& exe_folder);
 
 // One index entry: a plain file in a data folder or a member of an archive.
 struct DataFileEntry {

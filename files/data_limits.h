@@ -35,6 +35,11 @@ constexpr long kConfigFileCap = 1 * kMiB;
 // the shipped archive has 30 members.
 constexpr long kArchiveDirectoryCap = 4 * kMiB;
 constexpr long kArchiveMemberCap = 65536;
+// A points series: a few KiB even for a long season (each event is two
+// tables of 40 numbers).
+constexpr long kSeriesFileCap = 1 * kMiB;
+// A series' standings: a line of at most 160 positions per event run.
+constexpr long kSeriesStandingsCap = 4 * kMiB;
 
 // Whether a name that one data file gives for another (a texture, model or
 // shape named by a track file) names a data file: "@" and a name relative to

@@ -27,7 +27,8 @@ struct GameProcess {
 // "NAME" alone removes it; TARN_LOGFILE* are always removed, so the log is
 // the home folder's lastlog.txt.
 inline GameProcess start_game_process(const TempDir& scratch, const std::vector<std::string>& args,
-                                      const std::vector<std::string>& env) {
+                                      const std::vector<std::string>& env,
+                                      const std::string& game = KR_GAME_DIR "/kiwiridge") {
   std::vector<std::string> environment;
   for (char** e = environ; *e; ++e) {
     std::string entry = *e;
@@ -41,7 +42,7 @@ inline GameProcess start_game_process(const TempDir& scratch, const std::vector<
   GameProcess g;
   g.stdout_path = scratch.file("stdout");
   g.stderr_path = scratch.file("stderr");
-  std::string program = KR_GAME_DIR "/kiwiridge";
+  std::string program = game;
   std::vector<std::string> arg_copy = args;
   std::vector<char*> argv{program.data()};
   for (std::string& a : arg_copy) argv.push_back(a.data());

@@ -31,6 +31,8 @@ void gen_billboard_pictures(DataSet& ds);  // banners, trees, flaggers and lens 
 void gen_font_pictures(DataSet& ds);  // the text font and the plate digits
 void gen_hud_pictures(DataSet& ds);   // rev counter, shifter, pitboard, title
 void gen_tracks(DataSet& ds);         // every track folder
+void gen_series(DataSet& ds);         // the points series on those tracks
+void gen_icons(DataSet& ds);          // the game's icon at each size, "icons/kiwiridge-SIZE.png"
 
 // The robots' lines of one generated track whose folder is already in the
 // data set, made by riding it; false after a message.

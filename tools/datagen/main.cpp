@@ -96,6 +96,8 @@ int main(int argc, char** argv) {
   gen_font_pictures(ds);
   gen_hud_pictures(ds);
   gen_tracks(ds);
+  gen_series(ds);
+  gen_icons(ds);
 
   std::vector<ArchiveMember> members;
   for (const auto& [name, content] : ds.core) members.push_back({name, content});
