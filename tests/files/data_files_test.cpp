@@ -54,6 +54,26 @@ TEST(DataFolders, WithoutKrHomeTheExecutablesFolderServes) {
   EXPECT_NE(exe.find("tests"), std::string::npos);
 }
 
+// The shipped data beside the game: in the build tree the archive sits in
+// the executable's own folder; installed, it is in ../share/kiwiridge/.
+TEST(DataFolders, TheShippedDataIsBesideTheGameOrWhereTheInstallPutsIt) {
+  TempDir t;
+  t.write("build/game/zzzz.saf", "archive");
+  t.write("prefix/share/kiwiridge/zzzz.saf", "archive");
+  t.write("prefix/bin/kiwiridge", "game");
+  t.write("bare/bin/kiwiridge", "game");
+  struct Case {
+    std::string exe, data;
+  } cases[] = {
+      {t.path + "/build/game/", t.path + "/build/game/"},
+      {t.path + "/prefix/bin/", t.path + "/prefix/bin/../share/kiwiridge/"},
+      // Neither: the executable's folder, where the game then finds nothing.
+      {t.path + "/bare/bin/", t.path + "/bare/bin/"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(shipped_data_folder(c.exe), c.data) << c.exe;
+}
+
 TEST(DataFiles, PrecedenceHomeThenFolderThenArchive) {
   DataSandbox sb;
   sb.write_data("a.saf", build_archive({{"x.txt", "from a"}, {"y.txt", "member y"}, {"z.txt", "z of a"}}));
