@@ -2,6 +2,8 @@
 
 #include "app/app_state.h"
 #include "app/configured_settings.h"
+#include "app/ride_actions.h"
+#include "app/series_actions.h"
 #include "app/session_requests.h"
 #include "app/track_list.h"
 #include "config/config_file.h"
@@ -53,6 +55,22 @@ std::string driver_info() {
   return "Driver info: " + g.vendor + " " + g.renderer + " " + g.version;
 }
 
+// The series of the Points Series menu by its place in the list; null for
+// a place the list does not have.
+Series* listed_series(int index) {
+  std::vector<Series>& list = series_list();
+  return index >= 0 && index < static_cast<int>(list.size()) ? &list[index] : nullptr;
+}
+
+// A ride started from a menu is shown at once.
+bool show_ride(bool started) {
+  if (started) {
+    app().loop.view = RiderView;
+    app().loop.paused = false;
+  }
+  return started;
+}
+
 }  // namespace
 
 void install_game_menu_host() {
@@ -68,6 +86,32 @@ void install_game_menu_host() {
   host.run_seconds = [] { return tarn_seconds() - g_started_at; };
   host.shaders_available = [] { return gl_extensions().vertex_shader && gl_extensions().fragment_shader; };
   host.driver_info = driver_info;
+  host.start_time_trial = [] { return show_ride(start_time_trial(configured_track())); };
+  host.list_demos = [] {
+    std::vector<MenuListEntry> demos;
+    for (const ListedName& d : home_demos()) demos.push_back({d.name, d.display});
+    return demos;
+  };
+  host.play_demo = [](const std::string& name, bool race_against) {
+    return show_ride(start_demo_playback(name, race_against));
+  };
+  host.series_names = [] {
+    std::vector<std::string> names;
+    for (const Series& s : series_list()) names.push_back(s.name);
+    return names;
+  };
+  host.series_lines = [](int index) {
+    Series* s = listed_series(index);
+    return s ? series_table_lines(series_standings_table(*s)) : std::vector<std::string>{};
+  };
+  host.start_series_event = [](int index, bool practice) {
+    Series* s = listed_series(index);
+    return s && show_ride(start_series_event(*s, practice));
+  };
+  host.reset_series = [](int index) {
+    Series* s = listed_series(index);
+    return s && reset_series(*s);
+  };
   set_menu_host(host);
   std::vector<MenuListEntry>& tracks = menu_track_list();
   tracks.clear();
