@@ -3,6 +3,6 @@
 #pragma once
 
 // RIPEMD-160 of the first MiB of "zzzz.saf".
-inline constexpr char kDataSetDigest[] = "eceab29f3c78b35e3025eeb77a6107bf1c7536c9";
+inline constexpr char kDataSetDigest[] = "8413b9503cfe4819cbcb6851ed0dad0b92dcf384";
 // RIPEMD-160 of the seven shared bike collision shapes, in check order.
 inline constexpr char kFixedFileDigest[] = "9f36c732effae2b31b326687bc4083a83fa51440";
