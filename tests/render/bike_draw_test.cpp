@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include "assets/model_cache.h"
 #include "assets/texture_cache.h"
@@ -23,6 +24,7 @@
 #include "bike/rider_pose.h"
 #include "core/cameras.h"
 #include "platform/messages.h"
+#include "platform/units.h"
 #include "render/camera_frame.h"
 #include "render/font.h"
 #include "render/gl_api.h"
@@ -255,6 +257,31 @@ TEST_F(BikeDrawing, EachBikeReadsAsItsBrandAtRestCorneringAndCrashing) {
       bikes.clear();
     }
   }
+}
+
+TEST_F(BikeDrawing, TwoStrokesFourStrokesAndFiftiesLookDifferent) {
+  // One brand's 125, 250F, 450 and 50 standing as placed (the same pose
+  // for every model), seen from the right, the exhaust's side.
+  const char* models[] = {"yz125", "yz250f(2013)", "yz450f(2013)", "rs50yz"};
+  std::vector<RgbFrame> frames;
+  for (const char* m : models) {
+    Bike& b = dressed(m);
+    frames.push_back(draw(b, orbit_camera(b, kPi / 2), kBikeSeenFromOutside, std::string("bike-family-") + m));
+    bikes.clear();
+  }
+  // Every pair differs in a good share of the frame but the 250F and the
+  // 450, the same four-stroke shape in two sizes.
+  for (size_t i = 0; i < frames.size(); ++i)
+    for (size_t j = i + 1; j < frames.size(); ++j) {
+      if (i == 1 && j == 2) continue;
+      int differ = 0;
+      for (int y = 0; y < frames[i].height; ++y)
+        for (int x = 0; x < frames[i].width; ++x) {
+          const uint8_t *a = frames[i].at(x, y), *b = frames[j].at(x, y);
+          differ += std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 40;
+        }
+      EXPECT_GT(differ, frames[i].width * frames[i].height / 100) << models[i] << " and " << models[j];
+    }
 }
 
 TEST_F(BikeDrawing, TheRidersOwnViewShowsHisBikeAndHisArmsOnlyWhenAsked) {

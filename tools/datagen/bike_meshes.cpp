@@ -273,10 +273,11 @@ JmPart ellipsoid(float rx, float ry, float rz, int rings, int sides, const UvRec
   return part;
 }
 
-JmPart knobbly_tyre(float outer, float bead, float width, int knobs, float knob, const UvRect& rubber) {
+JmPart knobbly_tyre(float outer, float bead, float width, int knobs, float knob, const UvRect& rubber, int around,
+                    int section) {
   JmPart part;
   // The carcass: a rounded section swept round the axle.
-  constexpr int kAround = 48, kSection = 10;
+  const int kAround = std::max(around, 8), kSection = std::max(section, 2);
   const float carcass = outer - knob;
   for (int i = 0; i <= kAround; ++i) {
     const float a = kTau * i / kAround, ca = std::cos(a), sa = std::sin(a);

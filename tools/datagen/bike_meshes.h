@@ -53,7 +53,9 @@ JmPart ellipsoid(float rx, float ry, float rz, int rings, int sides, const UvRec
 // A tyre centred on the origin with its axle along x: the carcass of
 // outer radius `outer` and width `width`, down to `bead` at the rim, with
 // `knobs` rows of tread blocks around it standing `knob` proud.
-JmPart knobbly_tyre(float outer, float bead, float width, int knobs, float knob, const UvRect& rubber);
+// `around` x `section` segments for the carcass (fewer for a distant variant).
+JmPart knobbly_tyre(float outer, float bead, float width, int knobs, float knob, const UvRect& rubber, int around = 48,
+                    int section = 10);
 
 // Every vertex through f (position and normal together).
 void map_vertices(JmPart& part, const std::function<void(JmVertex&)>& f);

@@ -238,10 +238,12 @@ std::vector<JmPart> frame_model(Engine e) {
     case Engine::Four450: {
       const float r = e == Engine::Four450 ? 0.24f : 0.2f;
       pipe = tube({{0, 2.5f, 3.0f}, {0.05f, 2.35f, 2.65f}, {0.25f, 2.0f, 2.6f}, {0.42f, 1.85f, 3.0f},
-                   {0.46f, 2.1f, 3.9f}, {0.44f, 2.55f, 4.6f}},
+                   {0.46f, 2.0f, 3.9f}, {0.44f, 2.35f, 4.5f}},
                   {0.07f}, 10, kPipe);
-      silencer = tube({{0.44f, 2.55f, 4.6f}, {0.43f, 2.75f, 5.0f}, {0.41f, 3.1f, 6.0f}, {0.4f, 3.15f, 6.15f}},
-                      {r * 0.6f, r, r, r * 0.7f}, 14, kSilencer);
+      // The muffler runs under the side plate up to the fender.
+      silencer = tube({{0.44f, 2.35f, 4.5f}, {0.43f, 2.3f, 4.9f}, {0.42f, 2.55f, 5.6f}, {0.41f, 2.95f, 6.25f},
+                       {0.4f, 3.0f, 6.4f}},
+                      {r * 0.6f, r, r, r, r * 0.7f}, 14, kSilencer);
       break;
     }
     case Engine::Mini50:
@@ -436,8 +438,12 @@ std::string wheel_picture(int alt) {
   return c.png_rgb();
 }
 
-std::vector<JmPart> wheel_model(float outer, float width, bool sprocket_left) {
-  JmPart tyre = knobbly_tyre(outer, outer - 0.3f, width, 36, 0.07f, kRubber);
+// The wheel; `far` for its variant seen from 32 ft on: a coarser carcass
+// with fewer, bigger knobs (the silhouette stays knobbly) and the spokes
+// as a disc.
+std::vector<JmPart> wheel_model(float outer, float width, bool sprocket_left, bool far = false) {
+  JmPart tyre = far ? knobbly_tyre(outer, outer - 0.3f, width, 24, 0.08f, kRubber, 24, 5)
+                    : knobbly_tyre(outer, outer - 0.3f, width, 36, 0.07f, kRubber);
   tyre = shiny(tyre, 4, 0.05f);
   JmPart metal;
   // The rim: a ring; the spokes from the hub flanges to it, crossing.
@@ -447,7 +453,13 @@ std::vector<JmPart> wheel_model(float outer, float width, bool sprocket_left) {
     const float a = 2 * kPi * i / 40;
     ring.push_back({0, rim * std::cos(a), rim * std::sin(a)});
   }
-  metal.append(tube(ring, {0.05f}, 6, kRim, false));
+  metal.append(tube(ring, {0.05f}, far ? 4 : 6, kRim, false));
+  if (far) {
+    // Spokes seen from afar: a thin grey disc each side of the hub.
+    for (float side : {-1.0f, 1.0f}) metal.append(tube({{side * 0.06f, 0, 0}, {side * 0.07f, 0, 0}}, {rim}, 16, kSpoke));
+    metal = shiny(metal, 48, 0.6f);
+    return {shiny(tyre, 4, 0.05f), metal};
+  }
   for (int i = 0; i < 32; ++i) {
     const float a = 2 * kPi * i / 32, b = a + (i % 2 ? 0.5f : -0.5f);
     const float side = i % 4 < 2 ? -1.0f : 1.0f;
@@ -670,6 +682,8 @@ void gen_bike_models(DataSet& ds) {
 
   add_model(ds, "front_wheel", wheel_model(1.1667f, 0.3f, false));
   add_model(ds, "rear_wheel", wheel_model(1.0833f, 0.42f, true));
+  add_model(ds, "front_wheel_lod5", wheel_model(1.1667f, 0.3f, false, true));
+  add_model(ds, "rear_wheel_lod5", wheel_model(1.0833f, 0.42f, true, true));
   ds.add_core("wheels.png", wheel_picture(0));
   for (int alt = 1; alt <= 2; ++alt) ds.add_core("wheels-alt" + std::to_string(alt) + ".png", wheel_picture(alt));
 
