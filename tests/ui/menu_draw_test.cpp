@@ -184,3 +184,41 @@ TEST_F(MenuDraw, TheLinesBesideTheItems) {
 }
 
 }  // namespace
+
+namespace {
+
+// The looks the data set ships are offered in Bike Setup's lists, each
+// naming its texture; a new bike offers its own graphics, back at
+// "default".
+TEST_F(MenuDraw, TheAppearanceListsHoldTheShippedLooks) {
+  build_appearance_lists();
+  struct Case {
+    const char* key;
+    const char* prefix;
+  } cases[] = {{"rider_texture", "rider_body-"}, {"head_texture", "rider_head-"}, {"wheel_texture", "wheels-"}};
+  for (const Case& c : cases) {
+    const SettingItem& s = *find_setup_item(c.key);
+    ASSERT_GE(s.choices.size(), 3u) << c.key << ": default and at least two looks";
+    EXPECT_EQ(s.choices[0], "default");
+    EXPECT_EQ(s.choices[1], "alt1") << c.key;
+  }
+  int menu = kBikeSetupMenu, item = 0;
+  const std::vector<MenuItem> items = menu_items(menu);
+  for (size_t i = 0; i < items.size(); ++i)
+    if (items[i].label == "Riding Gear") item = static_cast<int>(i);
+  menu_handle_key(&menu, &item, menu_keys().right, 0, 0);
+  EXPECT_EQ(setup_values().rider_texture, "@rider_body-alt1.png");
+
+  SettingItem& bike = *find_setup_item("bike");
+  SettingItem& graphics = *find_setup_item("bike_texture");
+  size_t with_looks = 0;
+  for (size_t b = 0; b < bike.choices.size(); ++b) {
+    bike.chosen = static_cast<int>(b);
+    rebuild_bike_graphics_list();
+    if (graphics.choices.size() > 1) ++with_looks;
+    EXPECT_STREQ(chosen_text(graphics), "default") << bike.choices[b];
+  }
+  EXPECT_GT(with_looks, 0u) << "some model ships graphics of its own";
+}
+
+}  // namespace
