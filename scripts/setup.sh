@@ -48,7 +48,8 @@ install_missing
 case "$mode" in
   play)
     build build
-    exec build/game/kiwiridge --track rabbithill "$@"
+    # The title with the main menu: New Race starts a race.
+    exec build/game/kiwiridge "$@"
     ;;
   test)
     export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
