@@ -62,7 +62,10 @@ case "$mode" in
     # tracks for the robots' lines under the sanitizers would take long.
     build build-asan -DKR_SANITIZE=ON -DKR_BENCH=OFF -DKR_GAME_DATA_FROM="$PWD/build/game" \
       -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1"
-    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+    # intercept_tls_get_addr=0: the leak checker otherwise walks the GL
+    # driver's dynamic thread-local blocks at exit and its tracer faults on
+    # a stale entry, killing a test that passed.
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 \
       UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp" \
       ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
