@@ -43,7 +43,6 @@ struct LoopState {
   double target_time = 0;     // sum of all frame advances
   double simulated_time = 0;  // advanced in whole steps
   double game_clock = 0;      // times the message lines
-  double message_expiry = 0;
   unsigned next_screenshot = 0;  // 0: not yet known
   // The screenshot key was pressed: the next frame drawn is saved, read
   // before its buffers are swapped (after the swap they are undefined).

@@ -60,6 +60,12 @@ CameraFrame frame_of(const CameraView& view, double fov) {
   return c;
 }
 
+void message_lines_frame(double game_clock, bool expire) {
+  set_message_line_limit(message_lines_setting());
+  set_message_clock(game_clock);
+  if (expire) expire_message_lines(game_clock);
+}
+
 HudOptions hud_options() { return {lean_indicator_setting(), map_scale_setting()}; }
 
 void overlays() {
@@ -189,7 +195,7 @@ const LoopParts& game_loop_parts() {
       .write_video_frame = record_video_frame,
       .take_screenshot = screenshot_now,
       .terrain_update = terrain_incremental_update,
-      .hide_oldest_message = hide_oldest_message_line,
+      .message_lines = message_lines_frame,
       .window_close = request_quit,
       .draw_menus = draw_menus,
       .menu_key = menu_handle_key,
@@ -243,7 +249,7 @@ LoopParts idle_loop_parts() {
       .write_video_frame = [](FILE*, int, int) {},
       .take_screenshot = [] {},
       .terrain_update = [](int) {},
-      .hide_oldest_message = [] { return false; },
+      .message_lines = [](double, bool) {},
       .window_close = [] {},
       .draw_menus = [](int, int) {},
       .menu_key = [](int*, int*, int, int, int) {},

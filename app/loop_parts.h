@@ -68,8 +68,9 @@ struct LoopParts {
   void (*take_screenshot)();
   // Spends a budget of work on the ground textures.
   void (*terrain_update)(int budget);
-  // Hides the oldest visible message line; false when none is visible.
-  bool (*hide_oldest_message)();
+  // Once a frame: the message lines take the game clock and the line limit
+  // of the settings; with `expire`, an expired line is hidden.
+  void (*message_lines)(double game_clock, bool expire);
 
   // The window's close button pressed while the quit confirmation is
   // already open: quits.

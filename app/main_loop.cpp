@@ -12,7 +12,6 @@ namespace {
 
 constexpr int kTextRows = 30;
 constexpr int kTerrainWorkBudget = 8000;
-constexpr double kMessageLineSeconds = 5;
 
 void render_frame(App& a, const LoopParts& parts) {
   int width = 0, height = 0;
@@ -188,12 +187,8 @@ void run_frame(App& a, LoopContext& context) {
       loop.warp_results_drawn = true;
     }
   }
-  if (loop.view != TitleView) {
-    parts.terrain_update(kTerrainWorkBudget);
-    if (loop.game_clock > loop.message_expiry && parts.hide_oldest_message()) {
-      loop.message_expiry = loop.game_clock + kMessageLineSeconds;
-    }
-  }
+  if (loop.view != TitleView) parts.terrain_update(kTerrainWorkBudget);
+  parts.message_lines(loop.game_clock, loop.view != TitleView);
 }
 
 void run_main_loop(App& a, FILE* audio_recording, InputScript* script) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "config/bike_models.h"
@@ -409,7 +410,21 @@ bool read_setup_file(const char* name, std::vector<std::string>* problems) {
 }
 
 bool write_setup_file(const char* name) {
-  DataFilePtr f(open_data_file(name, "wb"));
-  if (!f) return false;
-  return write_setup_lines(f.get()) && flush_data_file(f.get()) == 0;
+  // Through a temporary beside it: the old file stays whole until the new
+  // one is, and the rename swaps it in at once.
+  const std::string temporary = std::string(name) + ".tmp";
+  bool ok;
+  {
+    DataFilePtr f(open_data_file(temporary.c_str(), "wb"));
+    if (!f) return false;
+    ok = write_setup_lines(f.get()) && flush_data_file(f.get()) == 0;
+  }
+  if (ok && rename_data_file(temporary.c_str(), name)) return true;
+  const char* home = home_folder();
+  if (temporary[0] != '@') {
+    std::remove(temporary.c_str());
+  } else if (home) {
+    std::remove((std::string(home) + (temporary.c_str() + 1)).c_str());
+  }
+  return false;
 }

@@ -147,11 +147,15 @@ void create_slot(Session& s, int slot, int kind, const SetupValues& player, cons
   create_robot(s, slot, row, place);
 }
 
+bool g_reload_pending = false;
+
 bool choose_track(Session& s, const SessionRequest& r) {
   Track& t = current_track();
+  const bool reload = g_reload_pending;
+  g_reload_pending = false;
   // A played demo rides on its own track.
   const std::string folder = r.play_demo && demo_playing(demo_player()) ? demo_player().header.track : r.track;
-  if (!r.force_reload && !t.folder.empty() && t.folder == folder) return true;
+  if (!r.force_reload && !reload && !t.folder.empty() && t.folder == folder) return true;
   free_track();
   t.folder = folder;
   if (!track_load(t)) return false;
@@ -191,6 +195,9 @@ void log_memory_range() {
   tarn_log("Setting working set range to %llu - %llu\n", least, most);
   tarn_log("Working set left to the system: nothing is locked\n");
 }
+
+void reload_track_at_next_setup() { g_reload_pending = true; }
+bool track_reload_pending() { return g_reload_pending; }
 
 bool session_setup(const SessionRequest& r) {
   Session& s = current_session();

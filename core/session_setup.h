@@ -32,6 +32,10 @@ struct SessionRequest {
   const Series* series = nullptr;
 };
 
+// The next set-up loads its track again, even when it is the one loaded
+// (the console's "forcereload"); that set-up clears the request.
+void reload_track_at_next_setup();
+bool track_reload_pending();
 // False when the track does not load (the previous track is then freed).
 bool session_setup(const SessionRequest& request);
 // The player back at the gate before the lap line, with no ghosts.

@@ -57,6 +57,17 @@ void listen_at(const Bike& b) {
   }
 }
 
+bool set_slot_pipe(int slot, const PipeShape& pipe) {
+  if (slot < 0 || slot >= kSlotCount) return false;
+  set_pipe_taps(sounds()[slot].params, pipe);
+  return true;
+}
+
+const EngineParams* slot_engine_params(int slot) {
+  if (slot < 0 || slot >= kSlotCount) return nullptr;
+  return &sounds()[slot].params;
+}
+
 void release_slot_sounds() {
   for (EngineSound& s : sounds()) releaseEngineSound(s);
 }

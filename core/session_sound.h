@@ -14,5 +14,11 @@ void update_bike_sound(int slot, const Bike& bike, double volume);
 // The listener stands where the watched bike is and moves with it.
 void listen_at_bike(int slot);
 void listen_at(const Bike& bike);
+// The slot's exhaust pipe echo (the console's "pipe"); false for a slot out
+// of range. The slot's engine parameters, for tests.
+struct PipeShape;
+struct EngineParams;
+bool set_slot_pipe(int slot, const PipeShape& pipe);
+const EngineParams* slot_engine_params(int slot);
 // Before the audio output closes.
 void release_slot_sounds();

@@ -9,6 +9,8 @@ int server_latest_step();
 bool first_server_step_arrived();
 // Once per step, before the frame step.
 void network_step();
+// Queues a chat line for the server; false when not connected.
+bool send_chat_message(const char* text);
 void connect_to_server(const char* host, const char* password);
 void send_disconnect();
 void close_socket_library();

@@ -3,42 +3,98 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/log.h"
 
 namespace {
-std::vector<std::string> g_messages;
-constexpr size_t kKept = 64;
-size_t g_visible = 0;
+
+struct MessageLines {
+  std::vector<std::string> lines;  // oldest first
+  size_t visible = 0;
+  size_t limit = 5;
+  double clock = 0;
+  double expiry = 0;
+};
+
+MessageLines& ring() {
+  static MessageLines m;
+  return m;
+}
+
+std::string formatted(const char* format, va_list args) {
+  va_list again;
+  va_copy(again, args);
+  char small[256];
+  const int n = std::vsnprintf(small, sizeof small, format, args);
+  std::string text;
+  if (n < 0) {
+    text.clear();
+  } else if (static_cast<size_t>(n) < sizeof small) {
+    text.assign(small, static_cast<size_t>(n));
+  } else {
+    text.resize(static_cast<size_t>(n) + 1);
+    std::vsnprintf(text.data(), text.size(), format, again);
+    text.resize(static_cast<size_t>(n));
+  }
+  va_end(again);
+  return text;
+}
+
 }  // namespace
 
 void show_message(const char* format, ...) {
-  char text[1024];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
+  std::string text = formatted(format, args);
   va_end(args);
-  std::string line = text;
-  if (!line.empty() && line.back() == '\n') {
-    tarn_log("%s", text);
-    line.pop_back();
+  // A coloured text must not leave the log's colour changed.
+  const char* reset = text.find('\033') != std::string::npos ? "\033[0m" : "";
+  const bool line_end = !text.empty() && text.back() == '\n';
+  if (line_end) {
+    tarn_log("%s%s", text.c_str(), reset);
+    text.pop_back();
+  } else {
+    tarn_log("%s%s\n", text.c_str(), reset);
   }
-  if (g_messages.size() == kKept) g_messages.erase(g_messages.begin());
-  g_messages.push_back(line);
-  g_visible = std::min(g_visible + 1, g_messages.size());
+  if (text.size() > kMessageLength) text.resize(kMessageLength);
+  MessageLines& m = ring();
+  if (m.lines.size() == static_cast<size_t>(kMessagesKept)) m.lines.erase(m.lines.begin());
+  m.lines.push_back(std::move(text));
+  m.visible = std::min({m.visible + 1, m.limit, m.lines.size()});
+  m.expiry = m.clock + kMessageFirstExpiry;
 }
 
-const std::vector<std::string>& recent_messages() { return g_messages; }
+const std::vector<std::string>& recent_messages() { return ring().lines; }
 
 void clear_messages() {
-  g_messages.clear();
-  g_visible = 0;
+  MessageLines& m = ring();
+  m.lines.clear();
+  m.visible = 0;
+  m.expiry = m.clock;
 }
 
-int visible_message_count() { return static_cast<int>(g_visible); }
+int visible_message_count() { return static_cast<int>(ring().visible); }
 
 bool hide_oldest_message_line() {
-  if (g_visible == 0) return false;
-  --g_visible;
+  MessageLines& m = ring();
+  if (m.visible == 0) return false;
+  --m.visible;
   return true;
+}
+
+void set_message_line_limit(int lines) {
+  MessageLines& m = ring();
+  m.limit = static_cast<size_t>(std::max(lines, 0));
+  m.visible = std::min(m.visible, m.limit);
+}
+
+void set_message_clock(double game_clock) { ring().clock = game_clock; }
+
+double message_expiry() { return ring().expiry; }
+
+void expire_message_lines(double game_clock) {
+  MessageLines& m = ring();
+  m.clock = game_clock;
+  if (game_clock > m.expiry && hide_oldest_message_line()) m.expiry = game_clock + kMessageNextExpiry;
 }

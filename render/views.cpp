@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/camera_keys.h"
 #include "core/cameras.h"
 #include "core/session.h"
 #include "platform/log.h"
@@ -87,6 +88,16 @@ CameraFrame track_camera_frame(const CameraRecord& camera) {
 }
 
 void track_camera_view() {
+  // The keycam flies the keyframes' path while it is on and has a key.
+  CameraKey key;
+  if (camera_keys().keycam && camera_path_at(camera_keys(), step_count(), &key)) {
+    CameraFrame c;
+    for (int i = 0; i < 3; ++i) c.position[i] = key.position[i];
+    camera_key_axes(key, c.axes);
+    c.fov = key.fov;
+    scene_render(c);
+    return;
+  }
   const Cameras& all = cameras();
   const CameraRecord* camera = &all.free_camera;
   if (all.current >= 0 && all.current < static_cast<int>(all.track.size())) camera = &all.track[all.current];

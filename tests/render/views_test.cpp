@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/camera_keys.h"
 #include "core/cameras.h"
 
 namespace {
@@ -98,3 +99,21 @@ TEST(TrackCameraFrame, LooksWhereYawAndPitchPoint) {
 }
 
 }  // namespace
+
+// A keyframe made from the free camera (as "addkey" makes it) looks where
+// the free camera looked.
+TEST(KeycamFrame, AKeyOfTheFreeCameraLooksWhereTheCameraLooked) {
+  for (double yaw = -3; yaw <= 3; yaw += 0.75)
+    for (double pitch = -1.5; pitch <= 1.5; pitch += 0.5) {
+      CameraRecord camera;
+      camera.yaw = yaw, camera.pitch = pitch;
+      const CameraFrame expected = track_camera_frame(camera);
+      CameraKey key;
+      yaw_pitch_quaternion(yaw, pitch, key.rotation);
+      double axes[3][3];
+      camera_key_axes(key, axes);
+      for (int a = 0; a < 3; ++a)
+        for (int i = 0; i < 3; ++i)
+          EXPECT_NEAR(axes[a][i], expected.axes[a][i], 1e-12) << "yaw " << yaw << " pitch " << pitch << " axis " << a;
+    }
+}
