@@ -144,7 +144,8 @@ TEST_F(DemoFiles, TextChunksShowTheirMessageAndLongOnesAreCut) {
   EXPECT_EQ(seen.size(), 1u);
   EXPECT_TRUE(seen.count({0, 3}));
   EXPECT_TRUE(message_contains("Ana: good race"));
-  EXPECT_TRUE(message_contains(std::string(kMaxChunkText, 'z')));
+  // The message line shows as much of it as a line holds.
+  EXPECT_TRUE(message_contains(std::string(kMessageLength, 'z')));
   // The long one went into the file cut to 1023 characters.
   size_t chunks = 3 * kChunkHeadSize + kStateEntrySize + 14 + kMaxChunkText;
   EXPECT_EQ(slurp(home_file("demos/default.krdemo")).size(), player.header_end + chunks);
