@@ -34,4 +34,7 @@ void apply_graphics_settings() {
   p.roost_frequency = (int)std::lround(number_of("roost_density"));
   p.reflections = chosen_of("reflections");
   p.texture_compress = chosen_of("texture_compress");
+  p.model_detail = model_detail;
+  p.lens_flares = chosen_of("lens_flare") == 1;
+  p.billboard_lookahead = find_setting("billboard_optimize_lookahead")->integer;
 }

@@ -12,6 +12,9 @@ struct GraphicsParams {
   int roost_frequency = 1000;          // --roostfrequency
   int reflections = 1;
   int texture_compress = 0;            // 0 No, 1 Yes, 2 Always
+  double model_detail = 50;            // 0..100: at 10 or less, distance hides statues
+  bool lens_flares = true;
+  int billboard_lookahead = 8;         // billboards looked ahead for one of the same texture
 };
 
 GraphicsParams& graphics_params();

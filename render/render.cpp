@@ -9,6 +9,7 @@
 #include "render/projection.h"
 #include "render/read_back.h"
 #include "render/render_assets.h"
+#include "render/scene.h"
 #include "render/shaders.h"
 #include "render/state_check.h"
 #include "render/terrain_renderer.h"
@@ -52,6 +53,7 @@ void set_initial_gl_state(bool flat_shading) {
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   if (flat_shading) glShadeModel(GL_FLAT);
+  scene_options().fugly = flat_shading;
 }
 
 void load_fonts() { fonts_load(); }

@@ -1,25 +1,134 @@
 #include "render/scene.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "config/graphics_params.h"
+#include "render/billboards_draw.h"
 #include "render/gl_api.h"
+#include "render/lens_flares.h"
+#include "render/model_draw.h"
+#include "render/projection.h"
 #include "render/render_stats.h"
 #include "render/shaders.h"
+#include "render/sky_box.h"
 #include "render/state_check.h"
+#include "render/statues_draw.h"
 #include "render/terrain_renderer.h"
 #include "track/track.h"
+
+SceneOptions& scene_options() {
+  static SceneOptions options;
+  return options;
+}
+
+void scene_clip_planes(const Lighting& lighting, double* near_plane, double* far_plane) {
+  const double n = lighting.near_plane, f = lighting.far_plane;
+  // Equal planes (or a far plane before the near one) leave no depth
+  // range: GL would refuse the projection and draw nothing.
+  if (n > 0 && f > n && std::isfinite(f)) {
+    *near_plane = n;
+    *far_plane = f;
+  } else {
+    *near_plane = 0.25;
+    *far_plane = 5000;
+  }
+}
+
+void scene_lighting(const Lighting& l) {
+  const float sun[4] = {l.sun_vector[0], l.sun_vector[1], l.sun_vector[2], 0};
+  const float ambient[4] = {l.ambient[0], l.ambient[1], l.ambient[2], 1};
+  const float colour[4] = {l.sun_color[0], l.sun_color[1], l.sun_color[2], 1};
+  const float global[4] = {l.global_ambient[0], l.global_ambient[1], l.global_ambient[2], 1};
+  glEnable(GL_LIGHT0);
+  glLightfv(GL_LIGHT0, GL_POSITION, sun);  // a direction: after the camera's rotation
+  glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
+  glLightfv(GL_LIGHT0, GL_DIFFUSE, colour);
+  glLightfv(GL_LIGHT0, GL_SPECULAR, colour);
+  glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_TRUE);
+  glLightModelfv(GL_LIGHT_MODEL_AMBIENT, global);
+  set_model_scene_lighting(l.global_ambient, l.ambient);
+  const float fog[4] = {l.fog_color[0], l.fog_color[1], l.fog_color[2], 1};
+  const float density = std::isfinite(l.fog_density) && l.fog_density > 0 ? l.fog_density : 0;
+  glFogi(GL_FOG_MODE, GL_EXP);
+  glFogf(GL_FOG_DENSITY, density);
+  glFogfv(GL_FOG_COLOR, fog);
+  if (density > 0) {
+    glEnable(GL_FOG);
+  } else {
+    glDisable(GL_FOG);
+  }
+}
+
+double ghost_alpha(double distance, double fade_distance) {
+  if (!(fade_distance > 0)) return 1;
+  const double half = fade_distance / 2;
+  return std::clamp((distance - half) / half, 0.0, 1.0);
+}
 
 void scene_render(const CameraFrame& camera) {
   DrawingCheck check("scene_render");
   render_stats_new_frame();
   const long shader_switches = shader_switch_count();
-  Terrain& ground = current_track().terrain;
-  // No sky box yet: the clear colour set at start-up is the sky.
-  terrain_frame(ground, camera);
+  const long model_polygons = model_draw_stats().polygons;
+  Track& track = current_track();
+  const Lighting& lighting = track.lighting;
+  Terrain& ground = track.terrain;
+  // Ground blocks are composed with their own viewport (and may be drawn
+  // in the back buffer): before the frame is cleared.
+  terrain_update_textures(ground, camera.position);
+  double near_plane, far_plane;
+  scene_clip_planes(lighting, &near_plane, &far_plane);
+  set_clip_planes(near_plane, far_plane);
+  const ProjectionExtents& view = projection_extents();
+  scene_projection(view.width, view.height, camera.fov);
+
+  // The camera's rotation alone, for the sky; the reflections look the
+  // sky up in world directions.
+  double m[16];
+  camera_modelview(camera, m);
+  m[12] = m[13] = m[14] = 0;
+  glLoadMatrixd(m);
+  if (model_shaders_in_use()) {
+    float env[9];
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) env[3 * i + j] = static_cast<float>(camera.axes[i][j]);
+    shader_set_envmat(env);
+  }
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_ALWAYS);
+  bool whole_sky = true;
+  for (int f = SkyNorth; f <= SkyUp; ++f) whole_sky = whole_sky && lighting.sky[f];
+  if (scene_options().fugly || !whole_sky) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  } else {
+    glClear(GL_DEPTH_BUFFER_BIT);
+  }
+  if (!scene_options().fugly) sky_box_draw(lighting, far_plane);
+
+  glTranslated(-camera.position[0], -camera.position[1], -camera.position[2]);
+  scene_lighting(lighting);
+
+  const double look[3] = {-camera.axes[2][0], -camera.axes[2][1], -camera.axes[2][2]};
+  terrain_draw(ground, camera.position, look);
   if (const TerrainRenderer* r = terrain_renderer(ground)) render_stats_add(kGroundPolygons, r->stats.triangles);
+
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_ALPHA_TEST);
+  glAlphaFunc(GL_GEQUAL, 0.75f);
+  statues_draw(track.statues, lighting, camera.position);
+  glDisable(GL_ALPHA_TEST);
+  const int roost = std::min<int>(kRoostBillboards, static_cast<int>(track.billboards.size()));
+  render_stats_add(kBillboardsDrawn, billboards_draw(track.billboards, roost, camera.position, camera.axes[2],
+                                                     graphics_params().billboard_lookahead));
+  shader_use(kFixedFunction);
 
   // What follows a scene expects this state.
   glDisable(GL_FOG);
-  shader_use(kFixedFunction);
-  render_stats_add(kShaderChanges, shader_switch_count() - shader_switches);
   glLoadIdentity();
   glDepthFunc(GL_ALWAYS);
+  if (graphics_params().lens_flares) lens_flares_draw(lighting.flares, camera);
+  glDisable(GL_LIGHTING);
+  render_stats_add(kModelPolygons, model_draw_stats().polygons - model_polygons);
+  render_stats_add(kShaderChanges, shader_switch_count() - shader_switches);
 }
