@@ -97,13 +97,10 @@ void scene_render(const CameraFrame& camera) {
   }
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_ALWAYS);
-  bool whole_sky = true;
-  for (int f = SkyNorth; f <= SkyUp; ++f) whole_sky = whole_sky && lighting.sky[f];
-  if (scene_options().fugly || !whole_sky) {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  } else {
-    glClear(GL_DEPTH_BUFFER_BIT);
-  }
+  // The colour too, though the sky covers what is above the horizon: the
+  // cube has no floor, the ground's blocks may have been composed in this
+  // buffer, and a sky face may lack its picture.
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (!scene_options().fugly) sky_box_draw(lighting, far_plane);
 
   glTranslated(-camera.position[0], -camera.position[1], -camera.position[2]);
