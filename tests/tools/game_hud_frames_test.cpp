@@ -74,6 +74,17 @@ int lights(const Frame& f, int x0, int y0, int x1, int y1, int least = 220) {
   return n;
 }
 
+// Pixels of the caption's yellow (1, 0.9, 0.5) in a box.
+int yellows(const Frame& f, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const uint8_t* p = f.at(x, y);
+      n += p[0] > 200 && p[1] > 160 && p[2] < 170 && p[0] - p[2] > 70;
+    }
+  return n;
+}
+
 // Mean brightness of a box.
 double brightness(const Frame& f, int x0, int y0, int x1, int y1) {
   double s = 0;
@@ -118,7 +129,11 @@ TEST(GameHudFrames, CaptionNeedleAndResultsInARecordedRace) {
   save_for_eyes(frames[0], "game_hud_start");
   save_for_eyes(frames[mid], "game_hud_mid");
   EXPECT_GT(lights(frames[0], kWidth / 4, kHeight / 4, 3 * kWidth / 4, kHeight * 3 / 8), 25) << "the track's name";
-  EXPECT_LT(lights(frames[mid], kWidth / 4, kHeight / 4, 3 * kWidth / 4, kHeight * 3 / 8), 5);
+  // Clouds are as light as the name, so its going is told by the yellow
+  // line under it, which fades with it: the sky, clouds and ground have no
+  // such colour.
+  EXPECT_GT(yellows(frames[0], kWidth / 4, kHeight / 4, 3 * kWidth / 4, kHeight * 3 / 8), 8) << "the lap line";
+  EXPECT_LT(yellows(frames[mid], kWidth / 4, kHeight / 4, 3 * kWidth / 4, kHeight * 3 / 8), 3) << "the caption stays";
 
   // The results table: a dark panel left of the rev counter once the
   // winner is home, and not before.
