@@ -32,6 +32,9 @@ ModelView view_of(const BikeDrawContext& c, const BodyPose& pose) {
   ModelView v;
   for (int k = 0; k < 3; ++k) v.eye[k] = c.eye[k], v.position[k] = static_cast<float>(pose.position[k]);
   for (int k = 0; k < 9; ++k) v.rotation[k] = static_cast<float>(pose.rotation[k]);
+  // A fading rider is blended over what is behind him.
+  v.alpha = c.alpha;
+  v.blend = c.alpha < 1 ? ModelBlend::Alpha : ModelBlend::Opaque;
   return v;
 }
 
@@ -128,8 +131,6 @@ void drawBike(const Bike& bike, int view, const BikeDrawContext& c) {
     }
     const GLboolean lit = glIsEnabled(GL_LIGHTING);
     glDisable(GL_LIGHTING);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE);
     glDepthMask(GL_FALSE);
     glBindTexture(GL_TEXTURE_2D, c.environment);
     draw_at(model_of(v.frame), b[kBodyFrame], c, true);
@@ -144,7 +145,6 @@ void drawBike(const Bike& bike, int view, const BikeDrawContext& c) {
     if (view == kBikeSeenFromOutside) draw_at(model_of(v.head), head, c, true);
     draw_at(model_of(v.front_plate), b[kBodyForkUpper], c, true);
     glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
     if (lit) glEnable(GL_LIGHTING);
   }
   shader_use(kFixedFunction);

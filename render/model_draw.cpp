@@ -103,6 +103,25 @@ void pose(Model& m, const BonePose* bones) {
     if (p.skinned()) model_skin_cpu(p, *bones);
 }
 
+// Blending on for one drawing and off at its end: added (`destination`
+// GL_ONE: ONE / ONE) or over what is there (GL_ONE_MINUS_SRC_ALPHA:
+// SRC_ALPHA / ONE_MINUS_SRC_ALPHA); 0 leaves it off.
+struct Blending {
+  explicit Blending(GLenum destination) : on(destination != 0) {
+    if (!on) return;
+    glEnable(GL_BLEND);
+    glBlendFunc(destination == GL_ONE ? GL_ONE : GL_SRC_ALPHA, destination);
+  }
+  ~Blending() {
+    if (!on) return;
+    glDisable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  }
+  Blending(const Blending&) = delete;
+  Blending& operator=(const Blending&) = delete;
+  bool on;
+};
+
 }  // namespace
 
 void set_model_shaders_in_use(bool on) { g_shaders = on; }
@@ -117,19 +136,22 @@ ModelDrawStats& model_draw_stats() { return g_stats; }
 void model_draw(const Model* model, const ModelView& view, const BonePose* bones) {
   if (!model) return;
   DrawingCheck check("model_draw");
+  const Blending blending(view.blend == ModelBlend::Alpha ? GL_ONE_MINUS_SRC_ALPHA : 0);
   Model& m = const_cast<Model&>(chosen_variant(*model, view));
   pose(m, bones);
+  const float white[4] = {1, 1, 1, view.alpha};
+  glMaterialfv(GL_FRONT, GL_AMBIENT, white);
+  glMaterialfv(GL_FRONT, GL_DIFFUSE, white);
   for (ModelPart& p : m.parts) {
     if (p.environment) continue;
     if (p.shininess == kShininessSelfLit) {
-      const float black[4] = {0, 0, 0, 1}, colour[4] = {p.colour[0], p.colour[1], p.colour[2], 1};
+      const float black[4] = {0, 0, 0, view.alpha}, colour[4] = {p.colour[0], p.colour[1], p.colour[2], 1};
       glLightModelfv(GL_LIGHT_MODEL_AMBIENT, black);
       glLightfv(GL_LIGHT0, GL_AMBIENT, colour);
       glMaterialfv(GL_FRONT, GL_DIFFUSE, black);
       glMaterialfv(GL_FRONT, GL_SPECULAR, black);
       glMaterialf(GL_FRONT, GL_SHININESS, 1);
       draw_part(p, nullptr);
-      const float white[4] = {1, 1, 1, 1};
       glLightModelfv(GL_LIGHT_MODEL_AMBIENT, g_global_ambient);
       glLightfv(GL_LIGHT0, GL_AMBIENT, g_ambient);
       glMaterialfv(GL_FRONT, GL_DIFFUSE, white);
@@ -144,13 +166,15 @@ void model_draw(const Model* model, const ModelView& view, const BonePose* bones
 void model_draw_env(const Model* model, const ModelView& view, const BonePose* bones) {
   if (!model || !model->has_environment_part()) return;
   DrawingCheck check("model_draw_env");
+  const Blending blending(GL_ONE);
   Model& m = const_cast<Model&>(chosen_variant(*model, view));
   pose(m, bones);
   std::vector<float> texcoords;
   for (ModelPart& p : m.parts) {
     if (!p.environment) continue;
     const float a = p.colour[3];
-    glColor4f(a * p.colour[0], a * p.colour[1], a * p.colour[2], 1);
+    const float f = a * view.alpha;
+    glColor4f(f * p.colour[0], f * p.colour[1], f * p.colour[2], 1);
     if (!g_shaders) model_environment_texcoords(p, view.eye, view.position, view.rotation, texcoords);
     draw_part(p, g_shaders ? nullptr : &texcoords);
   }

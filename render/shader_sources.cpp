@@ -57,7 +57,9 @@ void main() {
           + gl_LightModel.ambient * gl_FrontMaterial.ambient
 #endif
           ;
-  ambient.a = min(ambient.a, 1.0);
+  // The alpha as the fixed-function lighting gives it: the material's
+  // diffuse alpha (below 1 for a fading rider).
+  ambient.a = gl_FrontMaterial.diffuse.a;
 #else
   gl_FrontColor = gl_Color;
 #endif

@@ -80,6 +80,7 @@ void draw_one(const std::vector<Statue>& statues, size_t k, const Model* model, 
   glMultMatrixf(m);
   glColor4f(1, 1, 1, 1);
   ModelView view;
+  view.blend = ModelBlend::Alpha;  // the lit pass; the reflections are added
   for (int i = 0; i < 3; ++i) view.eye[i] = static_cast<float>(eye[i]), view.position[i] = at[i];
   for (int i = 0; i < 9; ++i) view.rotation[i] = r[i];
   if (pass == Pass::Lit) {
@@ -124,11 +125,8 @@ void statues_draw(const std::vector<Statue>& statues, const Lighting& lighting, 
   if (shaders) shader_use(kShaderLit);
   glEnable(GL_LIGHTING);
   glEnable(GL_LIGHT0);
-  const float white[4] = {1, 1, 1, 1};
-  glMaterialfv(GL_FRONT, GL_AMBIENT, white);
-  glMaterialfv(GL_FRONT, GL_DIFFUSE, white);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  // The model drawing blends each statue over what is behind it (and adds
+  // the reflections) itself: blending stays off between drawings.
   glEnable(GL_TEXTURE_2D);
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
   TextureId texture = 0, normal = 0, specular = 0;
@@ -159,7 +157,6 @@ void statues_draw(const std::vector<Statue>& statues, const Lighting& lighting, 
   if (any_env) {
     if (shaders) shader_use(kShaderEnv);
     glDisable(GL_LIGHTING);
-    glBlendFunc(GL_ONE, GL_ONE);
     glBindTexture(GL_TEXTURE_2D, lighting.sky[SkyEnv]);
     render_stats_add(kTextureChanges, 1);
     for (size_t k = 0; k < statues.size(); ++k) {
@@ -177,7 +174,5 @@ void statues_draw(const std::vector<Statue>& statues, const Lighting& lighting, 
   glBindTexture(GL_TEXTURE_2D, 0);
   glDisable(GL_TEXTURE_2D);
   glDisable(GL_LIGHTING);
-  glDisable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   if (shaders) shader_use(kFixedFunction);
 }

@@ -16,6 +16,7 @@
 #include "render/gl_api.h"
 #include "render/render_assets.h"
 #include "render/shaders.h"
+#include "render/state_check.h"
 #include "tests/support/gl/gl_window.h"
 #include "tests/support/test_env.h"
 
@@ -167,11 +168,8 @@ TEST_F(ModelDrawing, EveryStatueDrawsLitWhereARiderSeesIt) {
           shader_use(kShaderEnv);
         }
         glDisable(GL_LIGHTING);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_ONE, GL_ONE);
         glBindTexture(GL_TEXTURE_2D, texture_get("@rabbithill/sky-env.ppm"));
         model_draw_env(m, view);
-        glDisable(GL_BLEND);
       }
       glPopMatrix();
       shader_use(kFixedFunction);
@@ -207,6 +205,55 @@ TEST_F(ModelDrawing, StrawIsYellowAndTheTentBlueAndWhite) {
   EXPECT_GT(c.colour.red, c.colour.blue * 1.4) << "straw is yellow";
   EXPECT_GT(c.colour.green, c.colour.blue * 1.2) << "straw is yellow";
   ASSERT_TRUE(window->next_frame());
+}
+
+// A fading rider's models: at a material alpha below 1 and blended, the
+// background shows through the covered pixels (more of it the lower the
+// alpha), the covered area stays the same, and the drawing leaves blending
+// off as it found it (a leak would be logged and counted by the GL state
+// check in builds with assertions), with or without the shader programs.
+TEST_F(ModelDrawing, AFadedModelLetsTheBackgroundThroughAndLeavesBlendingOff) {
+  const Model* bale = model_get("@haybale.jm");
+  ASSERT_TRUE(bale);
+  for (bool shaders : {false, true}) {
+    if (shaders) {
+      ASSERT_TRUE(shaders_init());
+      set_model_shaders_in_use(true);
+    }
+    const long problems = gl_state_problem_count();
+    Coverage seen[3];
+    const float alphas[3] = {1, 0.6f, 0.3f};
+    for (int k = 0; k < 3; ++k) {
+      look(kStatues[0].eye, kStatues[0].at);
+      sunlight();
+      if (shaders) shader_use(kShaderLit);
+      glEnable(GL_TEXTURE_2D);
+      glBindTexture(GL_TEXTURE_2D, texture_get("@haybale.png"));
+      glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+      ModelView view;
+      std::copy(kStatues[0].eye, kStatues[0].eye + 3, view.eye);
+      view.alpha = alphas[k];
+      view.blend = ModelBlend::Alpha;
+      model_draw(bale, view);
+      EXPECT_FALSE(glIsEnabled(GL_BLEND)) << "alpha " << alphas[k];
+      shader_use(kFixedFunction);
+      glDisable(GL_TEXTURE_2D);
+      glDisable(GL_LIGHTING);
+      seen[k] = coverage(window->read());
+      ASSERT_TRUE(window->next_frame());
+    }
+    const char* how = shaders ? " with shaders" : " fixed function";
+    EXPECT_GT(seen[0].share, 0.05) << how;
+    for (int k = 1; k < 3; ++k) {
+      EXPECT_NEAR(seen[k].share, seen[0].share, 0.02) << "alpha " << alphas[k] << how;
+      // The background is magenta: the straw's green falls and its blue
+      // rises as more of the background shows.
+      EXPECT_LT(seen[k].colour.green, seen[k - 1].colour.green - 10) << "alpha " << alphas[k] << how;
+      EXPECT_GT(seen[k].colour.blue, seen[k - 1].colour.blue + 10) << "alpha " << alphas[k] << how;
+    }
+    EXPECT_EQ(gl_state_problem_count(), problems) << how;
+  }
+  set_model_shaders_in_use(false);
 }
 
 TEST_F(ModelDrawing, LevelOfDetailSwitchesToTheSimplerVariantFarOff) {

@@ -23,6 +23,7 @@
 #include "render/render_assets.h"
 #include "render/render_stats.h"
 #include "render/scene.h"
+#include "render/state_check.h"
 #include "render/terrain_renderer.h"
 #include "render/views.h"
 #include "shapes/shape.h"
@@ -85,6 +86,7 @@ class SceneFrame : public ::testing::Test {
     scene_projection(window->width(), window->height(), 90);
     shape_cache_clear();
     ASSERT_TRUE(physics_world_create(physics_world()));
+    state_problems = gl_state_problem_count();
   }
   void TearDown() override {
     graphics_params() = GraphicsParams();
@@ -96,6 +98,9 @@ class SceneFrame : public ::testing::Test {
     remove_render_assets();
     unsetenv("KR_HOME");
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    // Every drawing routine left the GL state as it found it (checked in
+    // builds with assertions).
+    EXPECT_EQ(gl_state_problem_count(), state_problems);
   }
 
   bool ride_on(const std::string& track) {
@@ -139,6 +144,7 @@ class SceneFrame : public ::testing::Test {
 
   DataSandbox box;
   SlotKinds kinds{};
+  long state_problems = 0;
 };
 GlTestWindow* SceneFrame::window = nullptr;
 
