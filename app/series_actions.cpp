@@ -4,8 +4,8 @@
 #include "app/session_requests.h"
 #include "app/track_list.h"
 #include "config/bike_setup.h"
-#include "core/session.h"
-#include "core/session_series.h"
+#include "session/session.h"
+#include "session/session_series.h"
 #include "files/data_files.h"
 #include "net/client.h"
 

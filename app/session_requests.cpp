@@ -6,8 +6,8 @@
 #include "app/configured_settings.h"
 #include "config/graphics_params.h"
 #include "config/settings.h"
-#include "core/session.h"
-#include "core/session_series.h"
+#include "session/session.h"
+#include "session/session_series.h"
 #include "platform/units.h"
 
 namespace {

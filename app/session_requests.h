@@ -4,8 +4,8 @@
 #include <string>
 
 #include "app/command_line.h"
-#include "core/session_setup.h"
-#include "core/slot_table.h"
+#include "session/session_setup.h"
+#include "session/slot_table.h"
 #include "race/series.h"
 
 // At start-up: the slot table as it stands, no recording, no time limit,

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "bike/body_pose.h"
-#include "core/session.h"
+#include "session/session.h"
 #include "render/hud.h"
 #include "track/track.h"
 

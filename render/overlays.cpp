@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/session.h"
+#include "session/session.h"
 #include "platform/messages.h"
 #include "race/race_display.h"
 #include "render/gl_api.h"

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/camera_keys.h"
-#include "core/cameras.h"
-#include "core/session.h"
+#include "session/camera_keys.h"
+#include "session/cameras.h"
+#include "session/session.h"
 #include "platform/log.h"
 #include "platform/units.h"
 #include "render/gl_api.h"

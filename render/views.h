@@ -1,6 +1,6 @@
 // The views the main loop draws, each from its camera: the rider's own
 // eyes, the track's cameras (and the free camera), and the title. The
-// orbit camera's eye is worked out with the cameras (core) and drawn with
+// orbit camera's eye is worked out with the cameras (session) and drawn with
 // scene_render.
 #pragma once
 #include <cstdio>

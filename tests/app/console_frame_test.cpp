@@ -9,7 +9,7 @@
 
 #include "app/console.h"
 #include "config/config_file.h"
-#include "core/camera_keys.h"
+#include "session/camera_keys.h"
 #include "platform/messages.h"
 #include "render/gl_api.h"
 #include "render/overlays.h"

@@ -16,13 +16,13 @@
 #include "config/bike_setup.h"
 #include "config/config_file.h"
 #include "config/settings.h"
-#include "core/camera_keys.h"
-#include "core/cameras.h"
-#include "core/session_sound.h"
+#include "session/camera_keys.h"
+#include "session/cameras.h"
+#include "session/session_sound.h"
 #include "platform/messages.h"
 #include "render/render_stats.h"
 #include "sound/engine_params.h"
-#include "tests/core/session_fixture.h"
+#include "tests/session/session_fixture.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "app/main_loop.h"
-#include "core/frame_step.h"
-#include "core/session.h"
-#include "core/session_setup.h"
+#include "session/frame_step.h"
+#include "session/session.h"
+#include "session/session_setup.h"
 #include "shapes/shape.h"
 #include "tests/app/scripted_clock.h"
 #include "tests/support/test_env.h"

@@ -15,10 +15,10 @@
 #include "config/bike_setup.h"
 #include "config/config_file.h"
 #include "config/settings.h"
-#include "core/session_setup.h"
+#include "session/session_setup.h"
 #include "files/data_files.h"
 #include "demo/demo_files.h"
-#include "tests/core/session_fixture.h"
+#include "tests/session/session_fixture.h"
 
 namespace {
 

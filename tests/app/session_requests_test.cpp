@@ -4,7 +4,7 @@
 
 #include "config/config_file.h"
 #include "config/settings.h"
-#include "core/session.h"
+#include "session/session.h"
 #include "platform/units.h"
 
 namespace {

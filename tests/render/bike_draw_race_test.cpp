@@ -12,7 +12,7 @@
 #include "render/gl_api.h"
 #include "render/projection.h"
 #include "render/render_assets.h"
-#include "tests/core/session_fixture.h"
+#include "tests/session/session_fixture.h"
 #include "tests/support/gl/gl_window.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "bike/body_pose.h"
 #include "bike/crash.h"
 #include "bike/rider_pose.h"
-#include "core/cameras.h"
+#include "session/cameras.h"
 #include "platform/messages.h"
 #include "platform/units.h"
 #include "render/camera_frame.h"

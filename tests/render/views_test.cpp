@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/camera_keys.h"
-#include "core/cameras.h"
+#include "session/camera_keys.h"
+#include "session/cameras.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "bike/physics_world.h"
-#include "core/line_maker.h"
-#include "core/session.h"
-#include "core/session_setup.h"
+#include "session/line_maker.h"
+#include "session/session.h"
+#include "session/session_setup.h"
 #include "files/data_files.h"
 #include "tools/datagen/datagen.h"
 

@@ -1,7 +1,7 @@
 #include "tools/krsim/audio_recording.h"
 
-#include "core/session.h"
-#include "core/session_sound.h"
+#include "session/session.h"
+#include "session/session_sound.h"
 #include "platform/audio.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "bike/physics_world.h"
-#include "core/line_maker.h"
-#include "core/session.h"
-#include "core/session_setup.h"
+#include "session/line_maker.h"
+#include "session/session.h"
+#include "session/session_setup.h"
 #include "tools/krsim/krsim.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "bike/physics_world.h"
-#include "core/frame_step.h"
-#include "core/robots.h"
-#include "core/session.h"
-#include "core/session_setup.h"
+#include "session/frame_step.h"
+#include "session/robots.h"
+#include "session/session.h"
+#include "session/session_setup.h"
 #include "tools/krsim/audio_recording.h"
 #include "demo/demo.h"
 #include "platform/messages.h"

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "bike/bike.h"
-#include "core/robots.h"
+#include "session/robots.h"
 #include "platform/units.h"
 #include "robot/drive.h"
 #include "robot/line_pick.h"

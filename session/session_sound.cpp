@@ -1,0 +1,73 @@
+#include "session/session_sound.h"
+
+#include <array>
+
+#include "bike/drivetrain.h"
+#include "session/session.h"
+#include "sound/engine_sound.h"
+
+namespace {
+// The voices stay with their slots for the whole run.
+std::array<EngineSound, kSlotCount>& sounds() {
+  static std::array<EngineSound, kSlotCount> s = [] {
+    std::array<EngineSound, kSlotCount> made;
+    for (int slot = 0; slot < kSlotCount; ++slot) made[size_t(slot)].slot = slot;
+    return made;
+  }();
+  return s;
+}
+}  // namespace
+
+void load_slot_sound(int slot, const Bike& bike) {
+  if (slot < 0 || slot >= kSlotCount) return;
+  loadEngineSound(sounds()[slot], bike.info.bike_class, bike.info.bike_texture);
+}
+
+void update_slot_sound(int slot, double volume) {
+  if (const Bike* b = slot_bike(slot)) update_bike_sound(slot, *b, volume);
+}
+
+void update_bike_sound(int slot, const Bike& b, double volume) {
+  if (slot < 0 || slot >= kSlotCount) return;
+  EngineSoundInput in;
+  in.rpm = engineRpm(b);
+  in.torque = engineTorque(b);
+  const dReal* p = dBodyGetPosition(b.body[kBodyFrame]);
+  const dReal* v = dBodyGetLinearVel(b.body[kBodyFrame]);
+  for (int i = 0; i < 3; ++i) {
+    in.position[i] = p[i];
+    in.velocity[i] = v[i];
+  }
+  updateEngineSound(sounds()[slot], in, sound_listener(), volume);
+}
+
+void listen_at_bike(int slot) {
+  if (const Bike* b = slot_bike(slot)) listen_at(*b);
+}
+
+void listen_at(const Bike& b) {
+  SoundListener& l = sound_listener();
+  const dReal* p = dBodyGetPosition(b.body[kBodyFrame]);
+  const dReal* v = dBodyGetLinearVel(b.body[kBodyFrame]);
+  const dReal* r = dBodyGetRotation(b.body[kBodyFrame]);
+  for (int i = 0; i < 3; ++i) {
+    l.position[i] = p[i];
+    l.velocity[i] = v[i];
+    l.right[i] = r[4 * i];  // the frame's x axis
+  }
+}
+
+bool set_slot_pipe(int slot, const PipeShape& pipe) {
+  if (slot < 0 || slot >= kSlotCount) return false;
+  set_pipe_taps(sounds()[slot].params, pipe);
+  return true;
+}
+
+const EngineParams* slot_engine_params(int slot) {
+  if (slot < 0 || slot >= kSlotCount) return nullptr;
+  return &sounds()[slot].params;
+}
+
+void release_slot_sounds() {
+  for (EngineSound& s : sounds()) releaseEngineSound(s);
+}
