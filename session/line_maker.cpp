@@ -1,7 +1,9 @@
 #include "session/line_maker.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "session/frame_step.h"
 #include "session/robots.h"
@@ -62,6 +64,7 @@ struct Incident {
   bool happened = false;
   double x = 0, z = 0, hx = 0, hz = -1;
   double speed = 0;
+  int gates = 0;  // race gates the rider had passed
   const char* what = "";
 };
 
@@ -113,6 +116,7 @@ Incident watch_rider(const Session& s, const SessionSlot& rider, IncidentWatch& 
     out.hx = p.hx;
     out.hz = p.hz;
     out.speed = p.speed;
+    out.gates = rider.timing.gates_passed;
     return out;
   };
   if (bike.crash.count > 0) return mark("crashed", 1);
@@ -197,6 +201,25 @@ Incident ride_course(const LineMakerOptions& o, const Ride& ride, const CourseCu
 // slowing the course down before each place where a ride went wrong; when
 // the tries run out, the last ride is ridden through and keeps what it
 // can. The session of the last ride holds what it learned.
+// Where an incident happened, for a person to find it: the place and the
+// stretch between the gates the rider had last crossed and had to cross.
+std::string describe(const Incident& incident, const TimingGates& gates, int slowdowns) {
+  char text[256];
+  const auto checkpoint = [&](int g) {
+    return static_cast<int>(&race_gate_checkpoint(gates, g) - gates.checkpoints.data());
+  };
+  const int g = std::max(incident.gates, 0);
+  if (g == 0)
+    std::snprintf(text, sizeof text, "%s at (%.0f, %.0f) from the start to race gate 0 (checkpoint %d), after %d slow-downs",
+                  incident.what, incident.x, incident.z, checkpoint(0), slowdowns);
+  else
+    std::snprintf(text, sizeof text,
+                  "%s at (%.0f, %.0f) from race gate %d (checkpoint %d) to race gate %d (checkpoint %d), after %d "
+                  "slow-downs",
+                  incident.what, incident.x, incident.z, g - 1, checkpoint(g - 1), g, checkpoint(g), slowdowns);
+  return text;
+}
+
 bool ride_until_clean(const LineMakerOptions& o, const Ride& ride, LineMakerReport& report) {
   const Track& track = current_track();
   SlotKinds kinds{};
@@ -205,9 +228,11 @@ bool ride_until_clean(const LineMakerOptions& o, const Ride& ride, LineMakerRepo
   const GridPlace grid = current_session().slots[ride.place].grid;
   CourseCurve curve = course_curve(track.gates, track.terrain, grid.x, grid.z, grid.angle, ride.laps + 1,
                                    skill_pace(o.skill), ride.offset);
+  Incident last;
   for (int attempt = 0; attempt < o.max_tries; ++attempt) {
     const Incident incident = ride_course(o, ride, curve, true);
     if (!incident.happened) return true;
+    last = incident;
     ++report.slowdowns;
     if (o.trace_every > 0)
       std::fprintf(stderr, "ride %d from place %d: %s at %.1f,%.1f at %.1f ft/s; slowing down there\n", attempt + 1,
@@ -215,6 +240,8 @@ bool ride_until_clean(const LineMakerOptions& o, const Ride& ride, LineMakerRepo
     course_slow_down(curve, incident.x, incident.z, incident.hx, incident.hz, kSlowDown, kSlowBefore, kSlowAfter);
   }
   ride_course(o, ride, curve, false);
+  if (!report.unclean.empty()) report.unclean += "; ";
+  report.unclean += describe(last, track.gates, o.max_tries);
   return false;
 }
 
@@ -308,11 +335,38 @@ bool race_on_lines(const LineMakerOptions& o, LineMakerReport& report) {
   for (int type = 0; type < kPlanTypes; ++type) plan_laps(s.lines, type);
   report.first_lap_plan = s.lines.plans[2].first_lap;
   report.normal_lap_plan = s.lines.plans[2].normal_lap;
+  report.unchained.clear();
+  for (int type = 0; type < 3; ++type) {
+    report.normal_lap_plans[type] = s.lines.plans[type].normal_lap;
+    if (report.normal_lap_plans[type] * kStepsPerSecond < kUnusable) continue;
+    std::string where;
+    const SegmentMap& map = s.lines.map;
+    for (int k = 0; k < map.normal_segments(); ++k) {
+      const int seg = map.first_segments() + k;
+      bool usable = false;
+      for (const Line& l : s.lines.segments[seg]) usable = usable || (line_takes_part(l) && line_cost(l, type) < kUnusable);
+      if (!usable) where += (where.empty() ? "" : ", ") + std::to_string(seg);
+    }
+    char text[160];
+    std::snprintf(text, sizeof text, "plan type %d has no chain of proven lines over the normal lap (%.0f s)", type,
+                  report.normal_lap_plans[type]);
+    if (!report.unchained.empty()) report.unchained += "; ";
+    report.unchained += text;
+    report.unchained += where.empty() ? std::string(": a link between proven lines breaks")
+                                      : ": no proven line in segment(s) " + where;
+  }
   count_lines(s.lines, report);
   return lines_write(s.lines, output_of(o).c_str());
 }
 
 }  // namespace
+
+bool lines_good(const LineMakerReport& report, std::string& why) {
+  why.clear();
+  if (!report.unclean.empty()) why = "no clean ride: " + report.unclean;
+  if (!report.unchained.empty()) why += (why.empty() ? "" : "; ") + report.unchained;
+  return why.empty();
+}
 
 bool make_lines(const LineMakerOptions& o, LineMakerReport& report) {
   report = LineMakerReport();

@@ -30,11 +30,24 @@ struct LineMakerReport {
   int robots_finished = 0;
   int slowdowns = 0;      // places the course was slowed down after a ride went wrong
   bool clean = false;     // the last ride was clean
+  // Where rides kept going wrong after every slow-down (empty: all clean):
+  // what happened, where, and between which gates.
+  std::string unclean;
+  // Where a racing plan type (0, 1, 2) finds no chain of proven lines over
+  // the normal lap (empty: all chain, or no robots raced).
+  std::string unchained;
+  double normal_lap_plans[3] = {0, 0, 0};  // planned, seconds, per plan type
   double recording_lap_seconds = 0;  // the path-following rider's last lap
   double first_lap_plan = 0, normal_lap_plan = 0;  // planned, seconds
   std::string file;
 };
 
 // False, with a message on standard error, when the track does not load,
-// has no gates, or no line could be made.
+// has no gates, or no line could be made. The lines made are written even
+// when some stretch could not be ridden cleanly or a plan does not chain:
+// lines_good tells.
 bool make_lines(const LineMakerOptions& options, LineMakerReport& report);
+// Whether the lines made are good to race on: every stretch was ridden
+// cleanly and every racing plan chains proven lines over the whole lap.
+// Otherwise `why` says what is wrong and where.
+bool lines_good(const LineMakerReport& report, std::string& why);

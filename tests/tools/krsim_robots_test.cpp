@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -145,6 +149,7 @@ TEST(KrsimRobots, ALearningRaceChangesTheLinesFileAndTheNextRaceReadsIt) {
   const CommandResult made = run_command(
       env + "'" + krsim_path() + "' lines rabbithill --skill novice --laps 1 --robots 0", home.path);
   ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_EQ(made.err.find("not good to race on"), std::string::npos) << made.err;
   const std::string file = home.path + "/Kiwi Ridge/rabbithill/lines_novice";
   const std::string before = slurp(file);
   ASSERT_FALSE(before.empty()) << made.err;
@@ -158,6 +163,43 @@ TEST(KrsimRobots, ALearningRaceChangesTheLinesFileAndTheNextRaceReadsIt) {
   const CommandResult again = race(home, "--riders 4 --laps 1 --steps 3000");
   EXPECT_EQ(again.status, 0) << again.err;
   EXPECT_EQ(slurp(file), after) << "a race without --learn leaves the file alone";
+}
+
+// A track with a wall of hay bales across the course before its third
+// gate: the rider who makes the lines cannot ride that stretch cleanly
+// however much he slows down. krsim lines says which stretch and where,
+// exits 1, and still writes the lines it made of the rest.
+TEST(KrsimRobots, LinesOnATrackWithAStretchNoRideGetsThroughCleanlyNameItAndFail) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "rides a whole lap to make the lines: too slow under the sanitizer";
+#endif
+  TempDir home;
+  const std::string folder = home.path + "/Kiwi Ridge/walled";
+  std::filesystem::create_directories(home.path + "/Kiwi Ridge");
+  std::filesystem::copy(std::string(KR_GAME_DIR) + "/rabbithill", folder, std::filesystem::copy_options::recursive);
+  for (const char* skill : {"novice", "amateur", "expert"}) std::filesystem::remove(folder + "/lines_" + skill);
+  // Checkpoint 2 of Rabbit Hill and its direction; the wall stands 35 ft
+  // before it, 53 ft wide, square across the way.
+  const double cx = 640.524180, cz = 180.104659, dx = 0.981883, dz = 0.189486;
+  std::string bales;
+  for (int k = -12; k <= 12; ++k) {
+    char line[160];
+    std::snprintf(line, sizeof line, "[ %f 0 %f ] %f @haybale.jm @haybale.png @haybale.shp\n",
+                  cx - dx * 35 + dz * k * 2.2, cz - dz * 35 - dx * k * 2.2, std::atan2(-dx, -dz) + 1.5707963);
+    bales += line;
+  }
+  {
+    std::ofstream statues(folder + "/statues", std::ios::app);
+    statues << bales;
+  }
+  const std::string env = "XDG_DATA_HOME='" + home.path + "' KR_HOME='" + std::string(KR_GAME_DIR) + "' ";
+  const CommandResult made = run_command(
+      env + "'" + krsim_path() + "' lines walled --skill novice --laps 1 --robots 0 --tries 2", home.path);
+  EXPECT_EQ(made.status, 1) << made.err;
+  EXPECT_NE(made.err.find("the novice lines of 'walled' are not good to race on"), std::string::npos) << made.err;
+  EXPECT_NE(made.err.find("from race gate 1 (checkpoint 1) to race gate 2 (checkpoint 2)"), std::string::npos)
+      << made.err;
+  EXPECT_FALSE(slurp(folder + "/lines_novice").empty()) << "the lines of the rest are kept";
 }
 
 }  // namespace

@@ -56,11 +56,18 @@ bool gen_track_lines(const DataSet& ds, const std::string& track) {
     o.output = ds.dir + track + "/" + kSkillFiles[skill];
     LineMakerReport r;
     ok = make_lines(o, r);
+    std::string why;
     if (ok)
-      std::printf("%s/%s: %d lines over %d segments, a lap of %.2f s, %d robot runs\n", track.c_str(),
-                  kSkillFiles[skill], r.lines, r.segments, r.recording_lap_seconds, r.runs);
+      std::printf("%s/%s: %d lines over %d segments, a lap of %.2f s, %d robot runs, planned normal laps %.2f %.2f "
+                  "%.2f s\n",
+                  track.c_str(), kSkillFiles[skill], r.lines, r.segments, r.recording_lap_seconds, r.runs,
+                  r.normal_lap_plans[0], r.normal_lap_plans[1], r.normal_lap_plans[2]);
     else
       std::fprintf(stderr, "kr_datagen: no lines for %s\n", track.c_str());
+    // What is wrong with a shipped track's lines is told (krsim lines fails
+    // on it) but does not stop the build: the robots race on what was made.
+    if (ok && !lines_good(r, why))
+      std::fprintf(stderr, "kr_datagen: the %s of %s: %s\n", kSkillFiles[skill], track.c_str(), why.c_str());
   }
   free_track();
   physics_world_destroy(physics_world());

@@ -23,7 +23,9 @@ const char kUsage[] =
     "starts again, until a ride is clean. Then robots race on the lines to\n"
     "give them their runs and times. The lines file goes into the track's folder\n"
     "in the home folder (\"lines_novice\", \"lines_amateur\", \"lines_expert\"),\n"
-    "where the game reads it first.\n"
+    "where the game reads it first. When some stretch could not be ridden\n"
+    "cleanly after every try, or the robots' plans find no chain of proven lines\n"
+    "over the whole lap, it says where and exits 1 (the lines made are kept).\n"
     "\n"
     "  --skill SKILL   which lines file (default all three)\n"
     "  --laps N        laps the recording rider rides (default 3)\n"
@@ -85,7 +87,7 @@ int krsim_lines(const std::vector<std::string>& args) {
     return 1;
   }
   int status = 0;
-  for (int skill = 0; skill < 3 && status == 0; ++skill) {
+  for (int skill = 0; skill < 3; ++skill) {
     if (only >= 0 && skill != only) continue;
     o.skill = skill;
     LineMakerReport r;
@@ -98,6 +100,15 @@ int krsim_lines(const std::vector<std::string>& args) {
                 o.track.c_str(), kSkills[skill], r.lines, r.points, r.segments, r.file.c_str(),
                 r.recording_lap_seconds, r.clean ? "clean" : "not clean", r.slowdowns, r.robots_finished, o.robots, r.runs, r.failures, r.first_lap_plan,
                 r.normal_lap_plan);
+    if (o.robots > 0)
+      std::printf("%s %s: planned normal laps %.2f s, %.2f s and %.2f s by plan type 0, 1 and 2\n", o.track.c_str(),
+                  kSkills[skill], r.normal_lap_plans[0], r.normal_lap_plans[1], r.normal_lap_plans[2]);
+    std::string why;
+    if (!lines_good(r, why)) {
+      std::fprintf(stderr, "krsim lines: the %s lines of '%s' are not good to race on: %s\n", kSkills[skill],
+                   o.track.c_str(), why.c_str());
+      status = 1;
+    }
   }
   free_track();
   physics_world_destroy(physics_world());
