@@ -124,6 +124,8 @@ bool use_shader_programs_setting() { return yes("use_shader", true); }
 double first_person_height_setting() { return number_of("first_person_height", 0); }
 double first_person_angle_setting() { return number_of("first_person_angle", 0); }
 bool rigid_camera_setting() { return yes("rigid_camera", false); }
+bool hide_rider_setting() { return yes("hide_rider", false); }
+double ghost_fade_distance_setting() { return number_of("ghost_fade_distance", 10); }
 double third_person_height_setting() { return number_of("third_person_height", 5); }
 double third_person_distance_setting() { return number_of("third_person_distance", 10); }
 double volume_setting() { return number_of(loop_items().volume, 10); }

@@ -32,6 +32,8 @@ bool use_shader_programs_setting();  // "Use Shader Programs"
 // The rider's own view: 1st Person Height (0..1) and Angle (degrees).
 double first_person_height_setting();
 double first_person_angle_setting();
+bool hide_rider_setting();            // "Hide 1st Person Rider"
+double ghost_fade_distance_setting();  // feet
 // The chase camera behind the player's own bike.
 bool rigid_camera_setting();
 double third_person_height_setting();

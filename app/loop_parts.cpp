@@ -88,6 +88,9 @@ void draw_view(ViewMode view, bool draw_hud) {
   const App& a = app();
   const int slot = a.loop.watched_slot;
   const double fov = field_of_view_setting();
+  SceneOptions& scene = scene_options();
+  scene.hide_rider = hide_rider_setting();
+  scene.ghost_fade_distance = ghost_fade_distance_setting();
   switch (view) {
     case RiderView: {
       FirstPersonSettings s{first_person_height_setting(), first_person_angle_setting(), fov};

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "bike/body_pose.h"
+#include "bike/roost.h"
 #include "config/graphics_params.h"
+#include "race/laps.h"
+#include "render/bike_draw.h"
 #include "render/billboards_draw.h"
 #include "render/gl_api.h"
 #include "render/lens_flares.h"
@@ -15,6 +19,8 @@
 #include "render/state_check.h"
 #include "render/statues_draw.h"
 #include "render/terrain_renderer.h"
+#include "session/session.h"
+#include "track/flaggers.h"
 #include "track/track.h"
 
 SceneOptions& scene_options() {
@@ -66,6 +72,69 @@ double ghost_alpha(double distance, double fade_distance) {
   return std::clamp((distance - half) / half, 0.0, 1.0);
 }
 
+void rider_alphas(double fade_distance, float alpha[], int slots) {
+  const int n = std::min(slots, kSlotCount);
+  const Session& session = current_session();
+  const Bike* local = nullptr;
+  for (int s = 0; s < n && !local; ++s)
+    if (session.slots[s].source == LocalPlayerSource) local = slot_bike(s);
+  double at[3] = {0, 0, 0};
+  if (local) {
+    const BodyPose p = body_pose(*local, kBodyFrame);
+    for (int i = 0; i < 3; ++i) at[i] = p.position[i];
+  }
+  for (int s = 0; s < n; ++s) {
+    const Bike* bike = slot_bike(s);
+    if (!bike) {
+      alpha[s] = 0;
+    } else if (local && session.slots[s].source == ReplayedSource) {
+      const BodyPose p = body_pose(*bike, kBodyFrame);
+      const double d = std::hypot(p.position[0] - at[0], p.position[1] - at[1], p.position[2] - at[2]);
+      alpha[s] = static_cast<float>(ghost_alpha(d, fade_distance));
+    } else {
+      alpha[s] = 1;
+    }
+  }
+}
+
+void scene_track_objects(Track& track, const Session& s) {
+  if (has_timing(track.gates)) {
+    FlaggerRace race;
+    race.start_time = s.race.start_step * kStep;
+    race.now = s.race.race_step * kStep;
+    race.leader_laps = s.race.standings.empty() ? 0 : laps_completed(track.gates, s.race.standings[0].gates_passed);
+    race.total_laps = s.race.total_laps;
+    race.halfway_lap = s.race.halfway_lap;
+    race.down_rider_gates = s.down_rider_gates;
+    flaggers_update(track, race);
+  }
+  roost_to_billboards(s.roost, track.billboards);
+}
+
+namespace {
+
+void part_done(ScenePart part) {
+  if (scene_options().part_done) scene_options().part_done(part);
+}
+
+// The bikes whose alpha is whole (opaque) or not (faded), each in the view
+// the camera sees it in.
+void riders_draw(const CameraFrame& camera, const float alpha[], bool opaque, const Lighting& lighting) {
+  BikeDrawContext context;
+  for (int i = 0; i < 3; ++i) context.eye[i] = static_cast<float>(camera.position[i]);
+  context.ground = &current_track().terrain;
+  context.environment = lighting.sky[SkyEnv];
+  for (int s = 0; s < kSlotCount; ++s) {
+    if (opaque != (alpha[s] >= 1) || !(alpha[s] > 0)) continue;
+    const Bike* bike = slot_bike(s);
+    if (!bike) continue;
+    context.alpha = alpha[s];
+    drawBike(*bike, bike_view_for(camera.own_slot, s, scene_options().hide_rider), context);
+  }
+}
+
+}  // namespace
+
 void scene_render(const CameraFrame& camera) {
   DrawingCheck check("scene_render");
   render_stats_new_frame();
@@ -74,6 +143,7 @@ void scene_render(const CameraFrame& camera) {
   Track& track = current_track();
   const Lighting& lighting = track.lighting;
   Terrain& ground = track.terrain;
+  scene_track_objects(track, current_session());
   // Ground blocks are composed with their own viewport (and may be drawn
   // in the back buffer): before the frame is cleared.
   terrain_update_textures(ground, camera.position);
@@ -103,21 +173,31 @@ void scene_render(const CameraFrame& camera) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (!scene_options().fugly) sky_box_draw(lighting, far_plane);
 
+  part_done(ScenePart::Sky);
   glTranslated(-camera.position[0], -camera.position[1], -camera.position[2]);
   scene_lighting(lighting);
 
   const double look[3] = {-camera.axes[2][0], -camera.axes[2][1], -camera.axes[2][2]};
   terrain_draw(ground, camera.position, look);
   if (const TerrainRenderer* r = terrain_renderer(ground)) render_stats_add(kGroundPolygons, r->stats.triangles);
+  part_done(ScenePart::Ground);
 
   glDepthFunc(GL_LEQUAL);
   glEnable(GL_ALPHA_TEST);
   glAlphaFunc(GL_GEQUAL, 0.75f);
+  float alpha[kSlotCount];
+  rider_alphas(scene_options().ghost_fade_distance, alpha, kSlotCount);
+  riders_draw(camera, alpha, true, lighting);
+  part_done(ScenePart::Riders);
   statues_draw(track.statues, lighting, camera.position);
+  part_done(ScenePart::Statues);
   glDisable(GL_ALPHA_TEST);
   const int roost = std::min<int>(kRoostBillboards, static_cast<int>(track.billboards.size()));
   render_stats_add(kBillboardsDrawn, billboards_draw(track.billboards, roost, camera.position, camera.axes[2],
                                                      graphics_params().billboard_lookahead));
+  part_done(ScenePart::Billboards);
+  riders_draw(camera, alpha, false, lighting);
+  part_done(ScenePart::FadedRiders);
   shader_use(kFixedFunction);
 
   // What follows a scene expects this state.
@@ -126,6 +206,7 @@ void scene_render(const CameraFrame& camera) {
   glDepthFunc(GL_ALWAYS);
   if (graphics_params().lens_flares) lens_flares_draw(lighting.flares, camera);
   glDisable(GL_LIGHTING);
+  part_done(ScenePart::Flares);
   render_stats_add(kModelPolygons, model_draw_stats().polygons - model_polygons);
   render_stats_add(kShaderChanges, shader_switch_count() - shader_switches);
 }

@@ -1,14 +1,29 @@
-// One frame of the world from a camera: the sky box, the ground, the
-// statues, the billboards and the lens flares, in that order, under the
-// track's sun and fog. Bikes and riders join as their drawing comes.
+// One frame of the world from a camera: the sky box, the ground, the bikes
+// and riders, the statues, the billboards (trees, banners, flaggers and
+// roost), the riders fading out and the lens flares, in that order, under
+// the track's sun and fog.
 #pragma once
 #include "render/camera_frame.h"
 
 struct Lighting;
+struct Session;
+struct Track;
+
+// The parts of a frame, in the order they are drawn.
+enum class ScenePart { Sky, Ground, Riders, Statues, Billboards, FadedRiders, Flares };
 
 struct SceneOptions {
   // "--fugly": the clear colour for a sky, no sky box.
   bool fugly = false;
+  // "Hide 1st Person Rider": the rider's own view shows his bike without
+  // his body.
+  bool hide_rider = false;
+  // "Ghost Fade Distance", feet: a demo ghost fades out as the rider
+  // comes within it.
+  double ghost_fade_distance = 10;
+  // Called after each part of a frame when set (the scene benchmark times
+  // the parts with it); null in the game.
+  void (*part_done)(ScenePart part) = nullptr;
 };
 SceneOptions& scene_options();
 
@@ -30,3 +45,12 @@ void scene_lighting(const Lighting& lighting);
 // Ghost Fade Distance f: nothing within f/2, fully from f on. A fade
 // distance of 0 or less fades nothing.
 double ghost_alpha(double distance, double fade_distance);
+
+// How much of each slot's bike and rider shows this frame (0 for a slot
+// without a bike): demo ghosts fade by their distance from the local
+// rider when there is one; every other bike shows whole.
+void rider_alphas(double fade_distance, float alpha[], int slots);
+
+// The track's billboards that change with the race: the flaggers' pictures
+// (and the start flagger's walk) and the roost clumps of the session.
+void scene_track_objects(Track& track, const Session& session);

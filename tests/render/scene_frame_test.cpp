@@ -106,6 +106,10 @@ class SceneFrame : public ::testing::Test {
   bool ride_on(const std::string& track) {
     for (int& k : kinds) k = EmptySlot;
     kinds[0] = HumanSlot;
+    return ride_on_table(track);
+  }
+  // The slots as `kinds` has them.
+  bool ride_on_table(const std::string& track) {
     SessionRequest request;
     request.table = &kinds;
     request.track = track;
@@ -237,6 +241,102 @@ TEST_F(SceneFrame, StatuesAndBillboardsStandWhereTheTrackPlacesThem) {
     }
     free_session();
   }
+}
+
+TEST_F(SceneFrame, TheRiderIsDrawnWhereHeStandsAndHisOwnViewHidesHisBodyWhenAsked) {
+  for (const char* track : {"rabbithill", "gullyrun"}) {
+    SCOPED_TRACE(track);
+    ASSERT_TRUE(ride_on(track));
+    Bike* bike = slot_bike(0);
+    ASSERT_NE(bike, nullptr);
+    // From ten feet to his right and a little above.
+    const BodyPose frame = body_pose(*bike, kBodyFrame);
+    const double at[3] = {frame.position[0], frame.position[1] + 1, frame.position[2]};
+    const double eye[3] = {at[0] + frame.rotation[0] * 10, at[1] + 3, at[2] + frame.rotation[6] * 10};
+    const CameraFrame camera = looking_at(eye, at, 60);
+    const RgbFrame with = draw(camera, std::string("scene_") + track + "_rider");
+    const long polygons_with = render_stats().count[kModelPolygons];
+    // The same view with the bike taken far away.
+    ASSERT_TRUE(bike_place(*bike, current_track().terrain, at[0] + 300, at[2] + 300, 0));
+    const RgbFrame without = draw(camera, std::string("scene_") + track + "_rider_gone");
+    EXPECT_GT(polygons_with, render_stats().count[kModelPolygons]);
+    const int w = with.width, h = with.height;
+    EXPECT_GT(difference(with, without, w * 3 / 8, h * 3 / 8, w * 5 / 8, h * 5 / 8), 12) << "no rider at the middle";
+
+    // His own eyes: with Hide 1st Person Rider fewer polygons (no body).
+    const CameraFrame own = first_person_camera(body_pose(*bike, kBodyRider), {0.5, 10, 90}, 0);
+    draw(own);
+    const long with_body = render_stats().count[kModelPolygons];
+    scene_options().hide_rider = true;
+    draw(own);
+    EXPECT_LT(render_stats().count[kModelPolygons], with_body);
+    scene_options().hide_rider = false;
+    free_session();
+  }
+}
+
+// A demo ghost beside the local rider: invisible within half the fade
+// distance, whole from the fade distance on, partly there in between (and
+// drawn so: the frame lies between the frames with it whole and gone); a
+// fade distance of 0 fades nothing; the rider himself and a robot always
+// show, an empty slot never.
+TEST_F(SceneFrame, AGhostFadesByItsDistanceFromTheRider) {
+  // Slot 1 is made a ghost by its source alone (a replayed slot).
+  kinds[0] = HumanSlot;
+  kinds[1] = kinds[2] = RobotSlot;
+  ASSERT_TRUE(ride_on_table("rabbithill"));
+  Session& s = current_session();
+  Bike* rider = slot_bike(0);
+  Bike* ghost = slot_bike(1);
+  ASSERT_TRUE(rider && ghost && slot_bike(2));
+  s.slots[1].source = ReplayedSource;
+  const Terrain& ground = current_track().terrain;
+  const BodyPose at = body_pose(*rider, kBodyFrame);
+  const double fade = 40;
+  float alpha[kSlotCount];
+  // Beside him to his right, d feet away.
+  auto place_ghost = [&](double d) {
+    return bike_place(*ghost, ground, at.position[0] + at.rotation[0] * d, at.position[2] + at.rotation[6] * d, 0);
+  };
+  for (double d : {5.0, 15.0, 25.0, 30.0, 35.0, 45.0, 80.0}) {
+    SCOPED_TRACE(d);
+    ASSERT_TRUE(place_ghost(d));
+    rider_alphas(fade, alpha, kSlotCount);
+    EXPECT_EQ(alpha[0], 1);
+    EXPECT_EQ(alpha[2], 1);
+    EXPECT_EQ(alpha[3], 0);
+    const BodyPose there = body_pose(*ghost, kBodyFrame);
+    const double* g = there.position;
+    const double apart = std::hypot(g[0] - at.position[0], g[1] - at.position[1], g[2] - at.position[2]);
+    if (apart < fade / 2 - 1) {
+      EXPECT_EQ(alpha[1], 0);
+    } else if (apart > fade + 1) {
+      EXPECT_EQ(alpha[1], 1);
+    } else if (apart > fade / 2 + 1 && apart < fade - 1) {
+      EXPECT_TRUE(alpha[1] > 0 && alpha[1] < 1) << alpha[1];
+    }
+    rider_alphas(0, alpha, kSlotCount);
+    EXPECT_EQ(alpha[1], 1) << "a fade distance of 0 fades nothing";
+  }
+
+  // Seen from behind both, the ghost partly faded lies between itself
+  // whole and gone.
+  ASSERT_TRUE(place_ghost(30));
+  const BodyPose g = body_pose(*ghost, kBodyFrame);
+  const double target[3] = {g.position[0], g.position[1] + 1, g.position[2]};
+  const double eye[3] = {target[0] + g.rotation[2] * 12, target[1] + 2, target[2] + g.rotation[8] * 12};
+  const CameraFrame camera = looking_at(eye, target, 60);
+  scene_options().ghost_fade_distance = 0;
+  const RgbFrame whole = draw(camera, "scene_ghost_whole");
+  scene_options().ghost_fade_distance = 40;
+  const RgbFrame faded = draw(camera, "scene_ghost_faded");
+  scene_options().ghost_fade_distance = 1000;
+  const RgbFrame gone = draw(camera, "scene_ghost_gone");
+  const int w = whole.width, h = whole.height;
+  const double shown = difference(whole, gone, w * 3 / 8, h * 3 / 8, w * 5 / 8, h * 5 / 8);
+  EXPECT_GT(shown, 12) << "no ghost at the middle";
+  EXPECT_GT(difference(faded, gone, w * 3 / 8, h * 3 / 8, w * 5 / 8, h * 5 / 8), shown * 0.2);
+  EXPECT_GT(difference(faded, whole, w * 3 / 8, h * 3 / 8, w * 5 / 8, h * 5 / 8), shown * 0.2);
 }
 
 TEST_F(SceneFrame, TheSunsFlareShowsOverTheSkyAndFuglyDrawsNoSky) {
