@@ -143,6 +143,8 @@ const OptionRow kOptions[] = {
      [](CommandLineResult& r, const char* v) { V(r).record_audio = v; return true; }},
     {"--record-video", nullptr, "write every frame to standard output as PPM",
      [](CommandLineResult& r, const char*) { return V(r).record_video = true; }},
+    {"--record-menus", nullptr, "record the frames as shown: the title, menus and text rows too",
+     [](CommandLineResult& r, const char*) { return V(r).record_menus = true; }},
     {"--rotate-lineup", "N", "gates the lineup moves on after each New Race",
      [](CommandLineResult& r, const char* v) { scan_int(v, &V(r).rotate_lineup); return true; }},
     {"--editor", nullptr, "enable the track editor",

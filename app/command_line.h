@@ -31,6 +31,10 @@ struct CommandLine {
   int fake_loss = 0;     // percent, 0..100
   std::string record_audio;
   bool record_video = false;
+  // With --record-video: frames as the player sees them (the title, the
+  // menus, "Paused" and the warm-up line included) instead of the view
+  // with its HUD and overlays alone.
+  bool record_menus = false;
   int rotate_lineup = 0;
   bool editor = false;
   bool draw_paused = true;  // --hidden-pause clears

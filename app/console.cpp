@@ -52,23 +52,21 @@ int run_console_line(const char* text) {
   return 0;
 }
 
-void submit_chat_line(const char* line) {
-  if (!line || !*line) return;
-  if (line[0] == '/' || line[0] == '\\') {
-    run_console_line(line + 1);
-    return;
-  }
+int submit_chat_line(const char* line) {
+  if (!line || !*line) return 0;
+  if (line[0] == '/' || line[0] == '\\') return run_console_line(line + 1);
   const double now = app().loop.game_clock;
   if (now - g_last_chat <= kChatInterval) {
     show_message("No one likes a spammer");
-    return;
+    return 1;
   }
   g_last_chat = now;
   if (!server_connected()) {
     show_message("Not connected to server");
-    return;
+    return 1;
   }
   send_chat_message(std::string(line, std::min(std::strlen(line), kChatBytes)).c_str());
+  return 1;
 }
 
 std::vector<ConsoleCommandInfo> console_commands() {

@@ -8,9 +8,11 @@
 // The chat line's Enter: the menus call this with the line as typed (the
 // chat line's menu entry). A command runs; a chat line goes to the server,
 // no more than one every 2 s of game time ("No one likes a spammer"), and
-// says "Not connected to server" when there is none. An empty line does
-// nothing.
-void submit_chat_line(const char* line);
+// says "Not connected to server" when there is none. 1 when the line was
+// taken (every chat line, even one dropped as too soon, and a command that
+// ran); 0 for an unknown command or an empty line, which change nothing and
+// stay on the chat line.
+int submit_chat_line(const char* line);
 
 // Runs a command: the text after its "/" or "\". 1 when a command took it,
 // 0 when none matches (nothing is shown then). Every argument is treated as

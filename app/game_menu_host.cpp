@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/configured_settings.h"
+#include "app/console.h"
 #include "app/ride_actions.h"
 #include "app/series_actions.h"
 #include "app/session_requests.h"
@@ -102,7 +103,15 @@ void install_game_menu_host() {
   };
   host.series_lines = [](int index) {
     Series* s = listed_series(index);
-    return s ? series_table_lines(series_standings_table(*s)) : std::vector<std::string>{};
+    std::vector<std::string> lines;
+    if (!s) return lines;
+    // The menus draw a row's cells as columns: tabs between them.
+    for (const std::vector<std::string>& row : series_table_rows(series_standings_table(*s))) {
+      std::string line;
+      for (const std::string& cell : row) line += (line.empty() ? "" : "\t") + cell;
+      lines.push_back(line);
+    }
+    return lines;
   };
   host.start_series_event = [](int index, bool practice) {
     Series* s = listed_series(index);
@@ -112,6 +121,7 @@ void install_game_menu_host() {
     Series* s = listed_series(index);
     return s && reset_series(*s);
   };
+  host.chat_line = [](const char* line) { return submit_chat_line(line) != 0; };
   set_menu_host(host);
   std::vector<MenuListEntry>& tracks = menu_track_list();
   tracks.clear();

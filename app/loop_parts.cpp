@@ -22,6 +22,7 @@
 #include "render/scene.h"
 #include "render/views.h"
 #include "track/track.h"
+#include "ui/chat_line.h"
 #include "ui/menus.h"
 
 namespace {
@@ -79,6 +80,13 @@ void overlays() {
   // The multiplayer client keeps no ping yet: the ping line stays away.
   o.connected = false;
   o.message_lines = message_lines_setting();
+  if (a.loop.menu == kChatMenu) {
+    const ChatLine& chat = chat_line();
+    o.chat.open = true;
+    o.chat.text = chat.text.text;
+    o.chat.cursor = chat_cursor_position();
+    o.chat.scroll = chat.scroll;
+  }
   draw_overlays(o);
 }
 

@@ -22,13 +22,18 @@ void render_frame(App& a, const LoopParts& parts) {
   if (windowed_mode()) store_window_size(width, height);
   parts.setup_projection(width, height);
   parts.render_view(loop.view, o.draw_hud);
-  if (o.draw_hud) parts.draw_overlays();
-  if (o.record_video && !loop.paused && loop.view != TitleView) parts.write_video_frame(stdout, width, height);
+  // The chat line is drawn with the message lines, HUD or not.
+  if (o.draw_hud || loop.menu == kChatMenu) parts.draw_overlays();
+  // The video is the ride: the view with its HUD and overlays, never the
+  // title; --record-menus records the frame as shown instead.
+  if (o.record_video && !o.record_menus && !loop.paused && loop.view != TitleView)
+    parts.write_video_frame(stdout, width, height);
   if (loop.paused && o.draw_paused) parts.draw_text_row(1, "Paused");
   if (parts.slot_is_live(loop.watched_slot) && parts.connected() && parts.warmup()) {
     parts.draw_text_row(kTextRows - 2, "Warmup mode - collisions disabled");
   }
   if (loop.menu >= 0) parts.draw_menus(loop.menu, loop.menu_item);
+  if (o.record_video && o.record_menus && !loop.paused) parts.write_video_frame(stdout, width, height);
   // The frame as the player sees it, before the swap leaves it undefined.
   if (loop.screenshot_requested) {
     parts.take_screenshot();

@@ -259,28 +259,40 @@ SeriesTable series_table(const Series& s, const std::string& player_plate) {
   return t;
 }
 
-std::vector<std::string> series_table_lines(const SeriesTable& t) {
-  std::vector<std::string> lines{t.title};
-  size_t plate_width = 3, total_width = 5, cell_width = 5;
-  for (const SeriesTableRow& r : t.rows) {
-    plate_width = std::max(plate_width, r.plate.size());
-    total_width = std::max(total_width, std::to_string(r.total).size());
-    for (const std::string& c : r.cells) cell_width = std::max(cell_width, c.size());
-  }
+std::vector<std::vector<std::string>> series_table_rows(const SeriesTable& t) {
+  std::vector<std::vector<std::string>> rows{{t.title}};
   // A table with no rounds still shows who rides.
   const int blocks = std::max(1, (t.rounds + kRoundsPerBlock - 1) / kRoundsPerBlock);
   for (int b = 0; b < blocks; ++b) {
     const int first = b * kRoundsPerBlock, last = std::min(t.rounds, first + kRoundsPerBlock);
-    std::string head = padded("No.", plate_width) + padded("Total", total_width);
-    for (int r = first; r < last; ++r) head += padded("Rd " + std::to_string(r + 1), cell_width);
-    while (!head.empty() && head.back() == ' ') head.pop_back();
-    lines.push_back(head);
+    std::vector<std::string> head{"No.", "Total"};
+    for (int r = first; r < last; ++r) head.push_back("Rd " + std::to_string(r + 1));
+    rows.push_back(std::move(head));
     for (const SeriesTableRow& row : t.rows) {
-      std::string line = padded(row.plate, plate_width) + padded(std::to_string(row.total), total_width);
-      for (int r = first; r < last; ++r) line += padded(row.cells[r], cell_width);
-      while (!line.empty() && line.back() == ' ') line.pop_back();
-      lines.push_back(line);
+      std::vector<std::string> cells{row.plate, std::to_string(row.total)};
+      for (int r = first; r < last; ++r) cells.push_back(row.cells[r]);
+      rows.push_back(std::move(cells));
     }
+  }
+  return rows;
+}
+
+std::vector<std::string> series_table_lines(const SeriesTable& t) {
+  const std::vector<std::vector<std::string>> rows = series_table_rows(t);
+  // Column widths: the plate, the total, then every round's cell alike.
+  size_t plate_width = 3, total_width = 5, cell_width = 5;
+  for (size_t i = 1; i < rows.size(); ++i)
+    for (size_t c = 0; c < rows[i].size(); ++c) {
+      size_t& w = c == 0 ? plate_width : c == 1 ? total_width : cell_width;
+      w = std::max(w, rows[i][c].size());
+    }
+  std::vector<std::string> lines{rows[0][0]};
+  for (size_t i = 1; i < rows.size(); ++i) {
+    std::string line;
+    for (size_t c = 0; c < rows[i].size(); ++c)
+      line += padded(rows[i][c], c == 0 ? plate_width : c == 1 ? total_width : cell_width);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    lines.push_back(line);
   }
   return lines;
 }

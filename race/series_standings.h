@@ -82,7 +82,10 @@ SeriesTable series_table(const Series& series, const std::string& player_plate);
 // Rounds are shown eight to a block, each block headed "No.", "Total" and
 // "Rd %d" for its rounds.
 constexpr int kRoundsPerBlock = 8;
-// The table as lines of text in blocks: the title, then per block of
-// rounds a heading line and a line per rider; columns are padded to line
-// up in a fixed-width font.
+// The table as rows of cells in blocks: the title alone, then per block of
+// rounds a heading row ("No.", "Total", "Rd %d"...) and a row per rider
+// (plate, total, the block's round cells).
+std::vector<std::vector<std::string>> series_table_rows(const SeriesTable& table);
+// The same as lines of text, columns padded to line up in a fixed-width
+// font.
 std::vector<std::string> series_table_lines(const SeriesTable& table);

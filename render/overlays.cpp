@@ -18,6 +18,8 @@ constexpr int kOverlayRows = 32;
 constexpr int kCentredRows = 30;
 constexpr double kMaxFrameRate = 1e6;
 int g_frame_rate = 0;
+const Rgba kWhite{1, 1, 1, 1};
+const Rgba kPale{0.85f, 0.9f, 1, 1};
 
 std::string line(const char* format, long a, long b) {
   char text[128];
@@ -54,22 +56,55 @@ std::vector<std::string> shown_message_lines(int lines) {
   return std::vector<std::string>(all.end() - n, all.end());
 }
 
+std::vector<std::string> scrolled_message_lines(int lines, int scroll) {
+  const std::vector<std::string>& all = recent_messages();
+  const int size = static_cast<int>(all.size());
+  const int back = std::clamp(scroll, 0, size);
+  const int n = std::clamp(lines, 0, size - back);
+  return std::vector<std::string>(all.end() - back - n, all.end() - back);
+}
+
+const char* const kChatRuler = "^    ^    ^    ^    ^";
+const char* const kChatPrompt = ">";
+
+namespace {
+
+// The chat line on its row: the prompt, the text and a grey block on the
+// character at the cursor (a blank at the end).
+void chat_line_draw(const ChatLineView& chat, double y) {
+  constexpr double kLeft = 0.3;
+  text_at(kLeft, y + 1, 1, kPale, kChatRuler, true);
+  const std::string prompt = std::string(kChatPrompt) + " ";
+  const double x = kLeft + text_width(prompt.c_str());
+  const int at = std::clamp(chat.cursor, 0, static_cast<int>(chat.text.size()));
+  const double x0 = x + text_width(chat.text.substr(0, static_cast<size_t>(at)).c_str());
+  const std::string under = at < static_cast<int>(chat.text.size()) ? chat.text.substr(static_cast<size_t>(at), 1) : " ";
+  rect_fill(0.5f, 0.5f, 0.5f, 1, x0, y, x0 + text_width(under.c_str()), y + 1);
+  text_at(kLeft, y, 1, kWhite, prompt.c_str(), true);
+  text_at(x, y, 1, kWhite, chat.text.c_str(), true);
+}
+
+}  // namespace
+
 void overlays_draw(const OverlayOptions& o) {
   const std::vector<std::string> counters = overlay_counter_lines(o);
-  const std::vector<std::string> messages = shown_message_lines(o.message_lines);
-  if (counters.empty() && messages.empty()) return;
+  const std::vector<std::string> messages =
+      o.chat.open ? scrolled_message_lines(o.message_lines, o.chat.scroll) : shown_message_lines(o.message_lines);
+  if (counters.empty() && messages.empty() && !o.chat.open) return;
   DrawingCheck check("overlays_draw");
   glDisable(GL_DEPTH_TEST);
   text_screen_begin(kOverlayRows);
   double y = 0;
   for (const std::string& s : counters) {
-    text_at(0.3, y, 1, {1, 1, 1, 1}, s.c_str(), true);
+    text_at(0.3, y, 1, kWhite, s.c_str(), true);
     y -= 1;
   }
   for (const std::string& s : messages) {
-    text_at(0.3, y, 1, {1, 1, 1, 1}, s.c_str(), true);
+    text_at(0.3, y, 1, kWhite, s.c_str(), true);
     y -= 1;
   }
+  // The ruler takes the row under the last line, the chat line the next.
+  if (o.chat.open) chat_line_draw(o.chat, y - 1);
   screen_end();
 }
 

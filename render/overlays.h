@@ -5,6 +5,16 @@
 #include <string>
 #include <vector>
 
+// The chat line as it is drawn under the message lines while it is open:
+// the message lines are then the newest of the ring, `scroll` lines back,
+// whether or not they have expired, so that the player can read them back.
+struct ChatLineView {
+  bool open = false;
+  std::string text;
+  int cursor = 0;  // the character the cursor stands on (text size: the end)
+  int scroll = 0;
+};
+
 struct OverlayOptions {
   bool fps = false, time = false, ping = false, render_stats = false;
   // Real seconds from the previous frame to this one; 0 or less when too
@@ -14,6 +24,7 @@ struct OverlayOptions {
   bool connected = false;
   int ping_ms = 0, offset_ms = 0;
   int message_lines = 5;
+  ChatLineView chat;
 };
 
 // The frame rate over the last frame, rounded; a frame too short to
@@ -27,6 +38,13 @@ std::vector<std::string> overlay_counter_lines(const OverlayOptions& options);
 
 // The newest message lines still visible, at most `lines`, oldest first.
 std::vector<std::string> shown_message_lines(int lines);
+// While the chat line is open: at most `lines` of the ring, ending `scroll`
+// lines before the newest (held within what the ring has), oldest first.
+std::vector<std::string> scrolled_message_lines(int lines, int scroll);
+
+// The ruler drawn over the chat line, and its prompt.
+extern const char* const kChatRuler;
+extern const char* const kChatPrompt;
 
 void overlays_draw(const OverlayOptions& options);
 

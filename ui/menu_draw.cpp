@@ -1,10 +1,12 @@
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "config/binding_capture.h"
 #include "config/settings.h"
 #include "render/menu_items.h"
+#include "render/text.h"
 #include "render/screen2d.h"
 #include "render/state_check.h"
 #include "ui/menu_host.h"
@@ -117,6 +119,60 @@ void draw_foot(int menu) {
   }
 }
 
+std::vector<std::string> cells_of(const std::string& line) {
+  std::vector<std::string> cells;
+  size_t start = 0;
+  for (;;) {
+    const size_t tab = line.find('\t', start);
+    cells.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+    if (tab == std::string::npos) return cells;
+    start = tab + 1;
+  }
+}
+
+// A series' standings under its items. Rows whose cells are separated by
+// tabs form a table: each column starts where the widest cell of the
+// column before it ends, plus a gap, so that the columns line up in the
+// proportional font.
+void draw_lines_below(int menu, double y) {
+  constexpr double kGap = 1.2;
+  const std::vector<std::string> lines = menu_lines_below(menu);
+  std::vector<std::vector<std::string>> rows;
+  std::vector<double> widths;
+  for (const std::string& line : lines) {
+    rows.push_back(cells_of(line));
+    const std::vector<std::string>& cells = rows.back();
+    if (cells.size() < 2) continue;
+    if (widths.size() < cells.size()) widths.resize(cells.size(), 0);
+    for (size_t c = 0; c < cells.size(); ++c) widths[c] = std::max(widths[c], text_width(cells[c].c_str()) * kNoteSize);
+  }
+  std::vector<double> column_x{0};
+  for (double w : widths) column_x.push_back(column_x.back() + w + kGap);
+  const double table_width = column_x.size() > 1 ? column_x.back() - kGap : 0;
+  // The table stands in the middle of the screen, a long one from its left
+  // edge.
+  const double left = std::max(0.5, (kScreenWidth - table_width) / 2);
+  // A darker panel behind the lines keeps them legible over a busy view.
+  const double pitch = kNoteSize * 1.15;
+  const double shown = std::min(static_cast<double>(rows.size()), std::floor((y + kScreenRows - 1) / pitch) + 1);
+  if (shown > 0) {
+    double widest = table_width;
+    for (const std::vector<std::string>& cells : rows)
+      if (cells.size() < 2) widest = std::max(widest, text_width(cells[0].c_str()) * kNoteSize);
+    rect_fill(kShade.r, kShade.g, kShade.b, kShade.a, left - 0.5, y - (shown - 1) * pitch - 0.4, left + widest + 0.5,
+              y + kNoteSize + 0.3);
+  }
+  for (const std::vector<std::string>& cells : rows) {
+    if (y < -kScreenRows + 1) break;
+    if (cells.size() < 2) {
+      text_at(left, y, kNoteSize, kPale, cells[0].c_str(), true);
+    } else {
+      for (size_t c = 0; c < cells.size(); ++c) text_at(left + column_x[c], y, kNoteSize, kPale, cells[c].c_str(), true);
+    }
+    y -= pitch;
+  }
+}
+
 void draw_quit_question() {
   centred_line(-13, 2.5, kWhite, "Kiwi Ridge");
   centred_line(-16, 1.0, kWhite, "Press any key to exit or ESC to keep playing");
@@ -159,13 +215,7 @@ void draw_menus(int menu, int selected) {
     if (!note.empty()) text_at(kItemWidth + 0.4, 0.2, kNoteSize, kPale, note.c_str(), true);
     pen_translate(&pen, -kItemLeft, -y);
   }
-  // A series' standings under its items.
-  double below = top - (std::min(count - first, rows) + 1) * kRowPitch - 0.6;
-  for (const std::string& line : menu_lines_below(menu)) {
-    if (below < -kScreenRows + 1) break;
-    text_at(kItemLeft - 4, below, kNoteSize, kPale, line.c_str(), true);
-    below -= kNoteSize * 1.15;
-  }
+  draw_lines_below(menu, top - (std::min(count - first, rows) + 1) * kRowPitch - 0.6);
   if (first > 0) text_centred_at(kScreenWidth / 2, top - 0.1, kNoteSize, kPale, "^", true);
   if (first + rows < count) text_centred_at(kScreenWidth / 2, top - (rows + 1) * kRowPitch + 0.3, kNoteSize, kPale, "v", true);
   draw_foot(menu);

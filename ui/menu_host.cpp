@@ -28,6 +28,7 @@ MenuHost null_menu_host() {
       .series_lines = nullptr,
       .start_series_event = nullptr,
       .reset_series = nullptr,
+      .chat_line = nullptr,
   };
 }
 

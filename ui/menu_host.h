@@ -44,12 +44,18 @@ struct MenuHost {
   bool (*play_demo)(const std::string& name, bool race_against);
   // The points series by name, in the game's order.
   std::vector<std::string> (*series_names)();
-  // A series' standings as lines of text, its "Next Event:" line first.
+  // A series' standings as lines of text, its "Next Event:" line first;
+  // the cells of a table row are separated by tabs and drawn as columns.
   std::vector<std::string> (*series_lines)(int series);
   // Enter Next Event (practice false) or Practice Next Event.
   bool (*start_series_event)(int series, bool practice);
   // Reset Points.
   bool (*reset_series)(int series);
+
+  // The chat line's Enter: runs a command ("/" or "\" first) or sends a
+  // chat message. False when the line was not taken (an unknown command,
+  // an empty line): it then stays on the chat line.
+  bool (*chat_line)(const char* line);
 };
 
 // The null host.

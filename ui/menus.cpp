@@ -10,6 +10,7 @@
 #include "platform/event_queue.h"
 #include "platform/input_devices.h"
 #include "platform/messages.h"
+#include "ui/chat_line.h"
 #include "ui/menu_host.h"
 #include "ui/menu_screens.h"
 
@@ -305,6 +306,10 @@ void menu_handle_key(int* menu, int* item, int code, int x, int y) {
   if (*menu == kQuitMenu) {
     // Esc (taken by the main loop) keeps playing; any other key quits.
     menu_host().quit();
+    return;
+  }
+  if (*menu == kChatLineMenu) {
+    chat_line_key(code);
     return;
   }
   std::vector<MenuItem> items = menu_items(*menu);

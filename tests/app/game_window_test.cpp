@@ -11,38 +11,11 @@
 #include <vector>
 
 #include "tests/app/game_process.h"
+#include "tests/app/video_frames.h"
 #include "tests/support/gl/gl_window.h"
 #include "tests/support/test_env.h"
 
 namespace {
-
-// The P6 images of a recording, in order; stops at the first that is not
-// whole.
-std::vector<RgbFrame> frames_of(const std::string& video, std::string* problem) {
-  std::vector<RgbFrame> frames;
-  size_t at = 0;
-  while (at < video.size()) {
-    int width = 0, height = 0, maximum = 0, used = 0;
-    if (std::sscanf(video.c_str() + at, "P6\n%d %d\n%d\n%n", &width, &height, &maximum, &used) != 3 || used == 0 ||
-        maximum != 255 || width <= 0 || height <= 0) {
-      *problem = "no P6 header at byte " + std::to_string(at);
-      break;
-    }
-    at += used;
-    size_t size = static_cast<size_t>(width) * height * 3;
-    if (video.size() - at < size) {
-      *problem = "a frame cut short";
-      break;
-    }
-    RgbFrame f;
-    f.width = width;
-    f.height = height;
-    f.rgb.assign(video.begin() + at, video.begin() + at + size);
-    frames.push_back(std::move(f));
-    at += size;
-  }
-  return frames;
-}
 
 const char kSmallWindow[] = "video_mode=Windowed\nxres=160\nyres=120\n";
 

@@ -231,6 +231,47 @@ TEST_F(MainLoopFixture, VideoIsRecordedWhileTheRaceIsShownAndNotPaused) {
   set_window_driver(nullptr);
 }
 
+// The ride's video leaves the menus out (they are drawn after the frame is
+// written); with --record-menus every frame not paused is written as the
+// player sees it, the title and the menus included.
+TEST_F(MainLoopFixture, RecordMenusRecordsTheFramesAsShown) {
+  set_window_driver(&drawable_window());
+  a.options.record_video = true;
+  static int menus_drawn;
+  parts.draw_menus = [](int, int) { menus_drawn++; };
+  parts.write_video_frame = [](FILE*, int, int) {
+    world->video_frames++;
+    world->shown.push_back(menus_drawn);
+  };
+  struct Case {
+    bool as_shown, paused, track;
+    int menu;
+    int frames, menus_in_frame;
+  } cases[] = {
+      {false, false, true, 0, 1, 0},        {false, false, false, 0, 0, 0}, {true, false, true, -1, 1, 0},
+      {true, true, true, 0, 0, 0},          {true, false, false, -1, 1, 0}, {true, false, false, 0, 1, 1},
+      {true, false, true, kChatMenu, 1, 1},
+  };
+  for (const Case& c : cases) {
+    a.options.record_menus = c.as_shown;
+    w.video_frames = 0;
+    w.shown.clear();
+    menus_drawn = 0;
+    w.track = c.track;
+    a.loop.paused = c.paused;
+    a.loop.view = RiderView;
+    a.loop.menu = c.menu;
+    frame(kStep);
+    SCOPED_TRACE(testing::Message() << "as shown " << c.as_shown << ", paused " << c.paused << ", track " << c.track
+                                    << ", menu " << c.menu);
+    EXPECT_EQ(w.video_frames, c.frames);
+    if (c.frames == 1) {
+      EXPECT_EQ(w.shown, std::vector<int>{c.menus_in_frame});
+    }
+  }
+  set_window_driver(nullptr);
+}
+
 // The capture of a binding as the loop runs it, with the real capture and a
 // virtual stick: keys and the stick are taken a step at a time.
 struct CaptureLoopFixture : MainLoopFixture {

@@ -8,29 +8,10 @@
 #include <string>
 
 #include "tests/app/game_process.h"
+#include "tests/app/key_script.h"
 #include "tests/support/test_env.h"
 
 namespace {
-
-// Presses of one key each, a tenth of a second apart; a key that opens
-// another menu is given two seconds (under --warp a frame stands for 0.78 s
-// of game time, and a menu takes no further keys in the frame it opened).
-struct KeyScript {
-  std::string text;
-  double t = 1;
-  void press(const char* key, int times = 1) {
-    for (int i = 0; i < times; ++i) {
-      char line[96];
-      std::snprintf(line, sizeof line, "%.2f %s down\n%.2f %s up\n", t, key, t + 0.02, key);
-      text += line;
-      t += 0.1;
-    }
-  }
-  void opens(const char* key) {
-    press(key);
-    t += 2;
-  }
-};
 
 std::string new_race_script() {
   KeyScript s;
@@ -56,13 +37,6 @@ std::string new_race_script() {
   return s.text;
 }
 
-std::string config_value(const std::string& config, const std::string& key) {
-  const size_t at = config.find("\n" + key + "=");
-  if (at == std::string::npos) return "";
-  const size_t start = at + key.size() + 2;
-  return config.substr(start, config.find('\n', start) - start);
-}
-
 TEST(MenuRace, NewRaceOnGullyRunForThreeLapsFromTheMainMenu) {
   TempDir scratch, xdg;
   const std::string home = xdg.path + "/Kiwi Ridge/";
@@ -80,7 +54,7 @@ TEST(MenuRace, NewRaceOnGullyRunForThreeLapsFromTheMainMenu) {
   EXPECT_EQ(results.rfind("Time=0.00|Laps=3|Track=gullyrun|", 0), 0u) << results;
   EXPECT_NE(results.find("|    3 |"), std::string::npos) << "the robot rode three laps\n" << results;
   // What was chosen is kept in the configuration.
-  const std::string config = "\n" + slurp(home + "config");
+  const std::string config = slurp(home + "config");
   EXPECT_EQ(config_value(config, "track"), "gullyrun");
   EXPECT_EQ(config_value(config, "laps"), "3.000000");
   EXPECT_EQ(config_value(config, "slot17"), "Robot");

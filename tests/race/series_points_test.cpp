@@ -134,6 +134,29 @@ TEST(SeriesTable, LinesComeInBlocksOfEightRounds) {
   EXPECT_EQ(lines[1].find("Rd 1"), lines[2].find("100 (1)"));
 }
 
+// The rows hand the same cells to the menus, which place the columns by
+// their drawn widths, as the lines pad for a fixed-width font.
+TEST(SeriesTable, RowsHoldTheCellsTheLinesPad) {
+  Series s = small_series({20, 21}, {false, true, true, false});
+  s.finishes = {{0, 2, 1}, {2, 0, 1}, {1, 0, 2}};
+  const SeriesTable t = series_table(s, "999");
+  const std::vector<std::vector<std::string>> rows = series_table_rows(t);
+  const std::vector<std::string> lines = series_table_lines(t);
+  ASSERT_EQ(rows.size(), lines.size());
+  EXPECT_EQ(rows[0], std::vector<std::string>{t.title});
+  EXPECT_EQ(rows[1], (std::vector<std::string>{"No.", "Total", "Rd 1", "Rd 2", "Rd 3"}));
+  for (size_t i = 1; i < rows.size(); ++i) {
+    size_t at = 0;
+    for (const std::string& cell : rows[i]) {
+      if (cell.empty()) continue;
+      const size_t found = lines[i].find(cell, at);
+      ASSERT_NE(found, std::string::npos) << cell << " in " << lines[i];
+      at = found + cell.size();
+    }
+  }
+  for (size_t i = 2; i < rows.size(); ++i) EXPECT_EQ(rows[i].size(), 2u + t.rounds) << "plate, total, every round";
+}
+
 // Whatever is run: each closed round ranks every rider once, totals add up
 // to what the round tables pay, and rows come by total.
 TEST(SeriesTable, RanksAreAPlaceEachAndTotalsAddUp) {

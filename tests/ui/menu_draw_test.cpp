@@ -5,6 +5,7 @@
 // the frames to look at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -181,6 +182,61 @@ TEST_F(MenuDraw, TheLinesBesideTheItems) {
   EXPECT_TRUE(drawn("Kiwi Ridge"));
   EXPECT_TRUE(drawn("Press any key to exit or ESC to keep playing"));
   text_record_into(nullptr);
+}
+
+// A series' standings under its event menu: the cells of each row start
+// at their column's place whatever their widths in the proportional font,
+// every column clear of the widest cell of the one before, and the table
+// inside the screen.
+TEST_F(MenuDraw, TheStandingsColumnsLineUp) {
+  MenuHost host = menu_host();
+  host.series_names = [] { return std::vector<std::string>{"Kiwi Ridge Championship"}; };
+  host.series_lines = [](int) {
+    return std::vector<std::string>{"Next Event: Round 3 Moto 1 (Rabbit Hill)",
+                                    "No.\tTotal\tRd 1\tRd 2\tRd 3\tRd 4",
+                                    "111\t50\t25 (1-1)\t24 (1-2)\t- (2-)\t",
+                                    "7\t44\t22 (2-2)\t23 (2-1)\t- (1-)\t",
+                                    "9999\t0\t1 (20-19)\t1 (19-20)\t- (13-)\t",
+                                    "WWW\t1000\t0 (21-21)\t\t\t"};
+  };
+  set_menu_host(host);
+  int menu = kSeriesListMenu, item = 0;
+  open_menu(&menu, &item, kSeriesListMenu);
+  item = 2;  // the series
+  menu_handle_key(&menu, &item, menu_keys().enter, 0, 0);
+  ASSERT_EQ(menu, kSeriesEventMenu);
+  GlTestWindow window(kWidth, kHeight);
+  ASSERT_TRUE(window.ok()) << window.why();
+  const OverlayPictures pictures;
+  std::vector<DrawnText> texts;
+  text_record_into(&texts);
+  draw(window, kSeriesEventMenu, 1, "series_standings");
+  text_record_into(nullptr);
+  const std::vector<std::string> columns[] = {{"No.", "111", "7", "9999", "WWW"},
+                                              {"Total", "50", "44", "0", "1000"},
+                                              {"Rd 1", "25 (1-1)", "22 (2-2)", "1 (20-19)", "0 (21-21)"},
+                                              {"Rd 2", "24 (1-2)", "23 (2-1)", "1 (19-20)"},
+                                              {"Rd 3", "- (2-)", "- (1-)", "- (13-)"}};
+  double previous_right = -1;
+  for (const std::vector<std::string>& column : columns) {
+    std::vector<double> xs;
+    double right = 0;
+    for (const std::string& cell : column)
+      for (const DrawnText& d : texts)
+        if (d.text == cell && !(d.flags & kTextShadowRole)) {
+          xs.push_back(d.x);
+          break;
+        }
+    ASSERT_EQ(xs.size(), column.size()) << column[0] << ": every cell drawn";
+    for (double x : xs) EXPECT_NEAR(x, xs[0], 0.5) << column[0] << ": the column lines up";
+    EXPECT_GT(xs[0], previous_right) << column[0] << " stands clear of the column before it";
+    EXPECT_GE(xs[0], 0);
+    EXPECT_LT(xs[0], kWidth);
+    // The widest cell of this column, in pixels, from the ink it left.
+    for (const std::string& cell : column) right = std::max(right, xs[0] + text_width(cell.c_str()) * 0.8 * kHeight / 32);
+    previous_right = right;
+  }
+  EXPECT_LT(previous_right, kWidth) << "the table fits the screen";
 }
 
 }  // namespace
