@@ -2,9 +2,9 @@
 // frame-time statistics. One instance lives for the program's run.
 #pragma once
 #include <csignal>
-#include <limits>
 
 #include "app/command_line.h"
+#include "pacing/frame_pacing.h"
 #include "platform/units.h"
 
 // Menu index of the chat line and of the quit confirmation.
@@ -17,17 +17,6 @@ enum ViewMode {
   OrbitCamera = 3,
   TrackCamera = 4,
   TitleView = 5,
-};
-
-// Counters of frame durations and the extremes of the frame advance.
-struct FrameTimes {
-  double previous = 0;  // real time of the previous frame, seconds
-  // Real seconds the last frame took, sleeps included (the frame-rate
-  // counter's); 0 when the clock did not move.
-  double last_frame = 0;
-  unsigned histogram[8] = {};
-  double shortest = std::numeric_limits<double>::infinity();
-  double longest = 0;
 };
 
 struct LoopState {

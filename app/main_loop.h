@@ -5,7 +5,7 @@
 
 #include "app/app_state.h"
 #include "app/controls.h"
-#include "app/frame_pacing.h"
+#include "pacing/frame_pacing.h"
 #include "app/input_script.h"
 #include "app/loop_parts.h"
 

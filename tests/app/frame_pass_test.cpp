@@ -15,7 +15,7 @@
 #include "render/render.h"
 #include "render/gl_api.h"
 #include "render/text.h"
-#include "tests/app/scripted_clock.h"
+#include "tests/pacing/scripted_clock.h"
 #include "tests/support/gl/gl_window.h"
 #include "tests/support/test_env.h"
 

@@ -12,7 +12,7 @@
 #include "session/session.h"
 #include "session/session_setup.h"
 #include "shapes/shape.h"
-#include "tests/app/scripted_clock.h"
+#include "tests/pacing/scripted_clock.h"
 #include "tests/support/test_env.h"
 #include "track/track.h"
 

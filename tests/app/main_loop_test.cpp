@@ -11,7 +11,7 @@
 #include "platform/event_queue.h"
 #include "platform/input_devices.h"
 #include "platform/window.h"
-#include "tests/app/scripted_clock.h"
+#include "tests/pacing/scripted_clock.h"
 #include "tests/support/sdl/virtual_stick.h"
 
 namespace {

@@ -11,8 +11,12 @@
 
 namespace {
 
-const char* const kPrograms[] = {"tools/krsim", "tools/krpack", "tools/kr_datagen", "tools/kr_hfpicture",
-                                 "tools/kr_frames", "game/kiwiridge"};
+const char* const kPrograms[] = {"tools/krsim",        "tools/krpack",    "tools/kr_datagen",
+                                 "tools/kr_hfpicture", "tools/kr_frames",
+#ifdef KR_WITH_GAME  // a build with no window has no game program
+                                 "game/kiwiridge"
+#endif
+};
 
 std::string path_of(const char* program) {
   const std::string name = std::string(program).substr(std::string(program).find('/') + 1);

@@ -1,10 +1,10 @@
-#include "app/frame_pacing.h"
+#include "pacing/frame_pacing.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "tests/app/scripted_clock.h"
+#include "tests/pacing/scripted_clock.h"
 
 namespace {
 

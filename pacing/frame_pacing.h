@@ -1,7 +1,22 @@
 // How much simulated time a frame advances: the frame-time histogram, the
 // locked frame rate, warp, the 0.125 s cap, and following a server's clock.
+// Needs neither a window nor a GL context: a program with no window (a race
+// server) paces its fixed steps with it as the game does.
 #pragma once
-#include "app/app_state.h"
+#include <limits>
+
+#include "platform/units.h"
+
+// Counters of frame durations and the extremes of the frame advance.
+struct FrameTimes {
+  double previous = 0;  // real time of the previous frame, seconds
+  // Real seconds the last frame took, sleeps included (the frame-rate
+  // counter's); 0 when the clock did not move.
+  double last_frame = 0;
+  unsigned histogram[8] = {};
+  double shortest = std::numeric_limits<double>::infinity();
+  double longest = 0;
+};
 
 // The clock the pacing reads and sleeps on; the game uses the platform
 // clock, tests a scripted one.

@@ -2,7 +2,7 @@
 #pragma once
 #include <vector>
 
-#include "app/frame_pacing.h"
+#include "pacing/frame_pacing.h"
 
 struct ScriptedClock {
   double time = 0;
