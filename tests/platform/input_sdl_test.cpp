@@ -361,4 +361,21 @@ TEST_F(SdlInputFixture, InjectedKeysComeAsTheSystemWouldSendThem) {
                              {K + 0x11D, true}, {0x2001, true}, {0xE9, true}}));
 }
 
+TEST_F(SdlInputFixture, KeysPressedInOneBurstComeOutInTheOrderTheyWerePressed) {
+  // SDL stamps whole milliseconds and our clock runs finer, so a burst read
+  // across a millisecond's turn must not come out reordered.
+  const InputDriver& driver = input_driver();
+  for (int burst = 0; burst < 40; ++burst) {
+    Events pressed;
+    for (int i = 0; i < 100; ++i) {
+      const int code = K + (i % 2 ? 0x1E : 0x30);  // A and B
+      const bool down = (i / 2) % 2 == 0;
+      ASSERT_TRUE(driver.inject(code, down));
+      pressed.push_back({code, down});
+      if (down) pressed.push_back({i % 2 ? 'a' : 'b', true});
+    }
+    ASSERT_EQ(taken(), pressed) << "burst " << burst;
+  }
+}
+
 }  // namespace
