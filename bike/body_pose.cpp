@@ -18,6 +18,18 @@ BodyPose body_pose(const Bike& bike, int body) {
   return p;
 }
 
+Vec3 body_position(const Bike& bike, int body) { return vec3_of(dBodyGetPosition(bike.body[body])); }
+Vec3 body_velocity(const Bike& bike, int body) { return vec3_of(dBodyGetLinearVel(bike.body[body])); }
+Vec3 body_angular_velocity(const Bike& bike, int body) { return vec3_of(dBodyGetAngularVel(bike.body[body])); }
+const double* body_rotation(const Bike& bike, int body) { return dBodyGetRotation(bike.body[body]); }
+void set_body_velocity(Bike& bike, int body, Vec3 v) { dBodySetLinearVel(bike.body[body], v.x, v.y, v.z); }
+void set_body_angular_velocity(Bike& bike, int body, Vec3 v) { dBodySetAngularVel(bike.body[body], v.x, v.y, v.z); }
+
+double steering_angle(const Bike& bike) { return dJointGetHingeAngle(bike.joint[kJointSteering]); }
+double steering_rate(const Bike& bike) { return dJointGetHingeAngleRate(bike.joint[kJointSteering]); }
+double fork_slider_position(const Bike& bike) { return dJointGetSliderPosition(bike.joint[kJointForkSlider]); }
+double swingarm_angle(const Bike& bike) { return dJointGetHingeAngle(bike.joint[kJointSwingarmPivot]); }
+
 void body_point_to_world(const BodyPose& pose, const double local[3], double world[3]) {
   for (int i = 0; i < 3; ++i) {
     const double* r = pose.rotation + 3 * i;

@@ -3,6 +3,7 @@
 // that they never reach into it.
 #pragma once
 #include "bike/bike.h"
+#include "bike/vec3.h"
 
 struct BodyPose {
   double position[3] = {0, 0, 0};
@@ -14,6 +15,25 @@ struct BodyPose {
 // The pose of one of the bike's bodies (BikeBodyIndex); the identity at the
 // origin for a body index out of range or a body that does not exist.
 BodyPose body_pose(const Bike& bike, int body);
+
+// Straight reads of a body and the joints, for the libraries above this one
+// (the session, robots, demos, krsim): only this library calls the physics
+// library. `body` is a BikeBodyIndex of a bike whose bodies exist.
+Vec3 body_position(const Bike& bike, int body);
+Vec3 body_velocity(const Bike& bike, int body);
+Vec3 body_angular_velocity(const Bike& bike, int body);
+// Body to world as the physics keeps it: three rows of four, the fourth of
+// each unused (what rotate, unrotate, body_axis and roll_from_rotation take).
+const double* body_rotation(const Bike& bike, int body);
+void set_body_velocity(Bike& bike, int body, Vec3 velocity);
+void set_body_angular_velocity(Bike& bike, int body, Vec3 velocity);
+
+// The steering hinge's angle and its rate, the fork slider's position (its
+// compression is the negative) and the swingarm's angle about its pivot.
+double steering_angle(const Bike& bike);
+double steering_rate(const Bike& bike);
+double fork_slider_position(const Bike& bike);
+double swingarm_angle(const Bike& bike);
 
 // A point given in the body's frame, in world coordinates.
 void body_point_to_world(const BodyPose& pose, const double local[3], double world[3]);

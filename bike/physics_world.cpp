@@ -66,6 +66,10 @@ void physics_world_step(PhysicsWorld& w) {
   w.contacts_made = 0;
 }
 
+void physics_world_drop_contacts(PhysicsWorld& w) {
+  if (w.contacts) dJointGroupEmpty(w.contacts);
+}
+
 double physics_step_seconds() { return g_step_seconds; }
 
 void contact_spring(dSurfaceParameters& surface, double k, double c) {

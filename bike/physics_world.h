@@ -41,6 +41,10 @@ void physics_world_destroy(PhysicsWorld& w);
 // the contact group.
 void physics_world_step(PhysicsWorld& w);
 
+// Empties the contact group without a step (a bike moved to a new place
+// must not be pushed by the contacts of where it stood).
+void physics_world_drop_contacts(PhysicsWorld& w);
+
 // Spring stiffness k and damping c as a contact's soft ERP and soft CFM for
 // the fixed step: CFM = 1 / (c + k h), ERP = k h CFM.
 void contact_spring(dSurfaceParameters& surface, double k, double c);

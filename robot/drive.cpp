@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "bike/body_pose.h"
 #include "bike/bike.h"
 #include "bike/roll.h"
 #include "bike/vec3.h"
@@ -43,14 +44,14 @@ double uniform(std::mt19937& random) { return (random() & 0x7FFFFFFFu) / 2147483
 int seconds_to_steps(double s) { return static_cast<int>(std::lround(s * kStepsPerSecond)); }
 
 Vec3 frame_axis(const Bike& b, int column) {
-  const dReal* r = dBodyGetRotation(b.body[kBodyFrame]);
+  const double* r = body_rotation(b, kBodyFrame);
   return {r[column], r[4 + column], r[8 + column]};
 }
 
 Vec3 angular_in_frame(const Bike& b) {
-  const dReal* w = dBodyGetAngularVel(b.body[kBodyFrame]);
-  const dReal* r = dBodyGetRotation(b.body[kBodyFrame]);
-  return unrotate(r, vec3_of(w));
+  const Vec3 w = body_angular_velocity(b, kBodyFrame);
+  const double* r = body_rotation(b, kBodyFrame);
+  return unrotate(r, w);
 }
 
 double wheel_load(const WheelContact& w) { return w.joined ? dot(vec3_of(w.feedback.f1), w.normal) : 0.0; }
@@ -195,12 +196,12 @@ bool rectangles_cross(const Rectangle& ra, const Rectangle& rb) {
 double slow_for_others(RobotState& st, const Bike& b, const DriveContext& ctx, double S, double lean, double G) {
   if (!ctx.others || ctx.others->size() <= (ctx.self >= 0 ? 1u : 0u)) return S;
   OtherBike me;
-  const dReal* p = dBodyGetPosition(b.body[kBodyFrame]);
-  const dReal* v = dBodyGetLinearVel(b.body[kBodyFrame]);
+  const Vec3 p = body_position(b, kBodyFrame);
+  const Vec3 v = body_velocity(b, kBodyFrame);
   for (int i = 0; i < 3; ++i) me.position[i] = p[i], me.velocity[i] = v[i];
   double hx, hz;
   travel_direction(me.velocity, hx, hz);
-  const double speed = length(vec3_of(v));
+  const double speed = length(v);
   const Rectangle mine = probe(me);
   const double my_reach = probe_reach(me);
   const OtherBike* nearest = nullptr;
@@ -233,7 +234,7 @@ double slow_for_others(RobotState& st, const Bike& b, const DriveContext& ctx, d
   } else {
     const double rho = -speed * speed / (32 * G * tan_lean);
     const Vec3 right = frame_axis(b, 0);
-    const Vec3 centre = vec3_of(p) + right * rho;
+    const Vec3 centre = p + right * rho;
     Vec3 radial = vec3_of(nearest->position) - centre;
     const double rl = length(radial);
     Vec3 along = ov;
@@ -241,7 +242,7 @@ double slow_for_others(RobotState& st, const Bike& b, const DriveContext& ctx, d
     const double forward = along.x * hx + along.z * hz;
     s_o = forward > 0 ? length(along) : 0;
   }
-  const Vec3 gap = vec3_of(nearest->position) - vec3_of(p);
+  const Vec3 gap = vec3_of(nearest->position) - p;
   const double d = length(gap);
   const double room = 8 * k + 12;
   if (d >= room) {
@@ -369,11 +370,10 @@ void robot_ride(Bike& b, RobotState& st, double p, const DriveContext& ctx) {
   if (path.size() < 2) return;
   robot_assists(b, true);
   const bool off = b.crash.timer > 0;
-  dBodyID frame = b.body[kBodyFrame];
-  const Vec3 position = vec3_of(dBodyGetPosition(frame));
-  const Vec3 velocity = vec3_of(dBodyGetLinearVel(frame));
+  const Vec3 position = body_position(b, kBodyFrame);
+  const Vec3 velocity = body_velocity(b, kBodyFrame);
   const double v = length(velocity);
-  const dReal* rotation = dBodyGetRotation(frame);
+  const double* rotation = body_rotation(b, kBodyFrame);
   const double lean = roll_from_rotation(rotation, b.last_roll);
   const Vec3 right = frame_axis(b, 0);
   const Vec3 forward = frame_axis(b, 2) * -1.0;
@@ -436,8 +436,8 @@ void robot_ride(Bike& b, RobotState& st, double p, const DriveContext& ctx) {
   if (ctx.ground && !ctx.ground->heights.empty()) {
     double low = -kPi, high = kPi;
     for (int j = w + 1; j <= std::min(w + 5, last); ++j) grip_range(*ctx.ground, path_at(path, j), right, low, high);
-    const Vec3 wheel = vec3_of(dBodyGetPosition(b.body[kBodyFrontWheel])) +
-                       vec3_of(dBodyGetLinearVel(b.body[kBodyFrontWheel])) * 0.25;
+    const Vec3 wheel = body_position(b, kBodyFrontWheel) +
+                       body_velocity(b, kBodyFrontWheel) * 0.25;
     grip_range(*ctx.ground, wheel, right, low, high);
     if (low <= high && (L < low || L > high)) {
       L = std::clamp(L, low, high);
@@ -469,14 +469,14 @@ void robot_ride(Bike& b, RobotState& st, double p, const DriveContext& ctx) {
 
   // Steering: the front wheel follows its own motion, and on the ground the
   // bars bring the lean rate about.
-  const double hinge = dJointGetHingeAngle(b.joint[kJointSteering]);
-  const double hinge_rate = dJointGetHingeAngleRate(b.joint[kJointSteering]);
+  const double hinge = steering_angle(b);
+  const double hinge_rate = steering_rate(b);
   double slip = 0;
   {
-    const Vec3 fv = vec3_of(dBodyGetLinearVel(b.body[kBodyFrontWheel]));
+    const Vec3 fv = body_velocity(b, kBodyFrontWheel);
     if (length(fv) >= 1) {
       const Vec3 a = vec3_of(b.info.fork_upper_position) - vec3_of(b.info.fork_lower_position);
-      const Vec3 local = unrotate(dBodyGetRotation(b.body[kBodyForkUpper]), fv);
+      const Vec3 local = unrotate(body_rotation(b, kBodyForkUpper), fv);
       const double q = local.y * -a.z + local.z * a.y;
       slip = -std::atan2(local.x, -q);
     }
@@ -521,8 +521,8 @@ void robot_ride(Bike& b, RobotState& st, double p, const DriveContext& ctx) {
   } else {
     const double pitch_rate = angular_in_frame(b).x;
     c.front_brake = c.rear_brake = 0;
-    const double front_y = dBodyGetPosition(b.body[kBodyFrontWheel])[1];
-    const double rear_y = dBodyGetPosition(b.body[kBodyRearWheel])[1];
+    const double front_y = body_position(b, kBodyFrontWheel).y;
+    const double rear_y = body_position(b, kBodyRearWheel).y;
     if ((rear_y > front_y && pitch_rate < 0) || pitch_rate < -kPi / 4) {
       throttle = 1;
       c.clutch = 0.125f;

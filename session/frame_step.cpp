@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "bike/body_pose.h"
 #include "bike/rider_pose.h"
 #include "bike/bike_step.h"
 #include "bike/contact_step.h"
@@ -92,7 +93,7 @@ void mark_crashes(SessionSlot& slot) {
 // The local rider waits at the gate with a foot down; a false start online
 // holds him on the brakes.
 void hold_at_the_start(Session& s, SessionSlot& slot) {
-  const dReal* p = dBodyGetPosition(slot.bike->body[kBodyFrame]);
+  const Vec3 p = body_position(*slot.bike, kBodyFrame);
   const double frame[3] = {p[0], p[1], p[2]};
   const HeldInputs held = false_start_step(s.race, slot.timing, frame, false);
   BikeControls& c = slot.bike->controls;
@@ -129,7 +130,7 @@ void step_bikes(Session& s, const Track& track, PartTimer& timer) {
       replay_rider_gates(s, track, i);
       continue;
     }
-    const dReal* p = dBodyGetPosition(slot.bike->body[kBodyFrontWheel]);
+    const Vec3 p = body_position(*slot.bike, kBodyFrontWheel);
     const double wheel[3] = {p[0], p[1], p[2]};
     take_live_crossing(s, i, check_gates(s.race, track.gates, s.riders, i, wheel));
   }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "bike/body_pose.h"
 #include "bike/bike.h"
 #include "bike/presence.h"
 #include "bike/roll.h"
@@ -68,8 +69,8 @@ double lead_seconds(const Session& s, int slot) {
 
 OtherBike frame_seen(const Bike& b) {
   OtherBike o;
-  const dReal* p = dBodyGetPosition(b.body[kBodyFrame]);
-  const dReal* v = dBodyGetLinearVel(b.body[kBodyFrame]);
+  const Vec3 p = body_position(b, kBodyFrame);
+  const Vec3 v = body_velocity(b, kBodyFrame);
   for (int k = 0; k < 3; ++k) o.position[k] = p[k], o.velocity[k] = v[k];
   other_bike_probe(o);
   return o;
@@ -99,13 +100,13 @@ constexpr double kLyingUp = 0.7;      // the frame's up axis y: 45 degrees over
 constexpr double kLyingSpeed = 3;     // ft/s
 
 bool stood_up_after_lying(Bike& b, RobotState& st) {
-  const dReal* r = dBodyGetRotation(b.body[kBodyFrame]);
-  const dReal* v = dBodyGetLinearVel(b.body[kBodyFrame]);
+  const double* r = body_rotation(b, kBodyFrame);
+  const Vec3 v = body_velocity(b, kBodyFrame);
   const double speed = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
   const bool still = b.crash.timer <= 0 && speed < kLyingSpeed;
   st.riding.lying_steps = still ? st.riding.lying_steps + 1 : 0;
   if (st.riding.lying_steps <= (r[5] < kLyingUp ? kLyingSteps : kWedgedSteps) || st.path.empty()) return false;
-  const dReal* p = dBodyGetPosition(b.body[kBodyFrame]);
+  const Vec3 p = body_position(b, kBodyFrame);
   const LinePoint& t = st.path[std::clamp(st.target, 0, static_cast<int>(st.path.size()) - 1)];
   const double dx = t.position[0] - p[0], dz = t.position[2] - p[2];
   const double heading = std::hypot(dx, dz) > 1e-6 ? std::atan2(-dx, -dz) : 0;
@@ -135,7 +136,7 @@ bool clear_of_others(const Session& s, int slot, double x, double z) {
   for (int i = 0; i < kSlotCount; ++i) {
     const Bike* b = s.slots[i].bike.get();
     if (i == slot || !b || !bike_present(*b)) continue;
-    const dReal* p = dBodyGetPosition(b->body[kBodyFrame]);
+    const Vec3 p = body_position(*b, kBodyFrame);
     if (std::hypot(p[0] - x, p[2] - z) < kClearOfOthers) return false;
   }
   return true;
@@ -250,9 +251,9 @@ void wait_at_the_gate(Bike& b) {
 
 RiderFrame rider_frame(const Bike& b) {
   RiderFrame f;
-  const dReal* p = dBodyGetPosition(b.body[kBodyFrame]);
-  const dReal* v = dBodyGetLinearVel(b.body[kBodyFrame]);
-  const dReal* r = dBodyGetRotation(b.body[kBodyFrame]);
+  const Vec3 p = body_position(b, kBodyFrame);
+  const Vec3 v = body_velocity(b, kBodyFrame);
+  const double* r = body_rotation(b, kBodyFrame);
   for (int i = 0; i < 3; ++i) {
     f.position[i] = p[i];
     f.velocity[i] = v[i];

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "bike/body_pose.h"
 #include "bike/bike.h"
 #include "bike/presence.h"
 #include "config/bike_models.h"
@@ -105,7 +106,7 @@ void create_player(Session& s, int slot_index, const SetupValues& setup, const G
   slot.source = LocalPlayerSource;
   // Just placed, the bike stands still for the mechanic.
   apply_setup(*slot.bike, setup, s.race.race_step, s.mechanic);
-  const dReal* p = dBodyGetPosition(slot.bike->body[kBodyFrame]);
+  const Vec3 p = body_position(*slot.bike, kBodyFrame);
   const double frame[3] = {p[0], p[1], p[2]};
   false_start_place(slot.timing, frame);
   slot.number = setup.number;
@@ -274,10 +275,10 @@ bool session_setup(const SessionRequest& r) {
   record_and_read_demo(s);
   update_standings(s.race, track.gates, s.riders);
   if (!slot_has_bike(s.watched_slot) && !s.race.standings.empty()) s.watched_slot = s.race.standings[0].slot;
-  if (PhysicsWorld& w = physics_world(); w.contacts) dJointGroupEmpty(w.contacts);
+  physics_world_drop_contacts(physics_world());
   if (const Bike* watched = slot_bike(s.watched_slot)) {
-    const dReal* p = dBodyGetPosition(watched->body[kBodyFrame]);
-    const double position[3] = {p[0], p[1], p[2]};
+    const Vec3 p = body_position(*watched, kBodyFrame);
+    const double position[3] = {p.x, p.y, p.z};
     place_free_camera_above(cameras(), position);
   }
 
@@ -306,7 +307,7 @@ void restart_time_trial() {
   place.angle = std::atan2(-c.direction[0], -c.direction[2]);
   bike_place(*player.bike, t.terrain, place.x, place.z, place.angle);
   player.bike->run_start_step = s.race.race_step;
-  if (PhysicsWorld& w = physics_world(); w.contacts) dJointGroupEmpty(w.contacts);
+  physics_world_drop_contacts(physics_world());
   reset_gates(player.timing, gate);
   s.last_lap = 0;
   update_standings(s.race, t.gates, s.riders);

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "bike/body_pose.h"
 #include "bike/drivetrain.h"
 #include "session/session.h"
 #include "sound/engine_sound.h"
@@ -32,8 +33,8 @@ void update_bike_sound(int slot, const Bike& b, double volume) {
   EngineSoundInput in;
   in.rpm = engineRpm(b);
   in.torque = engineTorque(b);
-  const dReal* p = dBodyGetPosition(b.body[kBodyFrame]);
-  const dReal* v = dBodyGetLinearVel(b.body[kBodyFrame]);
+  const Vec3 p = body_position(b, kBodyFrame);
+  const Vec3 v = body_velocity(b, kBodyFrame);
   for (int i = 0; i < 3; ++i) {
     in.position[i] = p[i];
     in.velocity[i] = v[i];
@@ -47,9 +48,9 @@ void listen_at_bike(int slot) {
 
 void listen_at(const Bike& b) {
   SoundListener& l = sound_listener();
-  const dReal* p = dBodyGetPosition(b.body[kBodyFrame]);
-  const dReal* v = dBodyGetLinearVel(b.body[kBodyFrame]);
-  const dReal* r = dBodyGetRotation(b.body[kBodyFrame]);
+  const Vec3 p = body_position(b, kBodyFrame);
+  const Vec3 v = body_velocity(b, kBodyFrame);
+  const double* r = body_rotation(b, kBodyFrame);
   for (int i = 0; i < 3; ++i) {
     l.position[i] = p[i];
     l.velocity[i] = v[i];

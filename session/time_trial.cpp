@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "bike/body_pose.h"
 #include "bike/presence.h"
 #include "session/session.h"
 #include "session/session_demo.h"
@@ -102,7 +103,7 @@ void time_trial_after_step(Session& s) {
   start_ghosts(s, line);
   reset_gates(s.slots[0].timing, line);
   refresh_race_riders(s);
-  const dReal* p = dBodyGetPosition(s.slots[0].bike->body[kBodyFrontWheel]);
+  const Vec3 p = body_position(*s.slots[0].bike, kBodyFrontWheel);
   const double wheel[3] = {p[0], p[1], p[2]};
   check_gates(s.race, track.gates, s.riders, 0, wheel);
 

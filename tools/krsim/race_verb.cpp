@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bike/body_pose.h"
 #include "bike/physics_world.h"
 #include "session/frame_step.h"
 #include "session/robots.h"
@@ -345,7 +346,7 @@ struct GridWatch {
   int drop_step = 0;
 
   static void frame_of(const Bike& b, double out[3]) {
-    const dReal* p = dBodyGetPosition(b.body[kBodyFrame]);
+    const Vec3 p = body_position(b, kBodyFrame);
     for (int k = 0; k < 3; ++k) out[k] = p[k];
   }
 

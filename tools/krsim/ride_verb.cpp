@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bike/body_pose.h"
 #include "bike/bike.h"
 #include "bike/bike_contact.h"
 #include "bike/bike_step.h"
@@ -199,16 +200,15 @@ void print_header(const RideDrive& drive) {
 }
 
 void print_row(long step, const Bike& bike, const RideDrive& drive) {
-  dBodyID frame = bike.body[kBodyFrame];
-  const Vec3 p = vec3_of(dBodyGetPosition(frame));
-  const double speed = length(vec3_of(dBodyGetLinearVel(frame)));
-  const dReal* r = dBodyGetRotation(frame);
+  const Vec3 p = body_position(bike, kBodyFrame);
+  const double speed = length(body_velocity(bike, kBodyFrame));
+  const double* r = body_rotation(bike, kBodyFrame);
   const Vec3 forward = -body_axis(r, 2);
   const double pitch = std::asin(std::fmax(-1.0, std::fmin(1.0, forward.y)));
   const double heading = std::atan2(-forward.x, -forward.z);
   const double roll = roll_from_rotation(r, bike.last_roll);
-  const double fork = -dJointGetSliderPosition(bike.joint[kJointForkSlider]);
-  const double swingarm = dJointGetHingeAngle(bike.joint[kJointSwingarmPivot]);
+  const double fork = -fork_slider_position(bike);
+  const double swingarm = swingarm_angle(bike);
   const double rpm = bike.drivetrain.engine_speed * 60 / (2 * kPi);
   std::printf("%ld,%.4f,%.4f,%.4f,%.4f,%.4f,%.3f,%.4f,%.4f,%.4f,%.4f,%.4f,%.2f,%.2f,%.0f,%d,%.3f,%d,%d", step,
               step * kStep, p.x, p.y, p.z, speed, speed / kMphToFeetPerSecond, roll, pitch, heading, fork, swingarm,
@@ -291,17 +291,17 @@ bool place_bikes(const RideOptions& o, const std::vector<StartSlot>* slots, cons
 // at that speed and the engine turning with the rear wheel in first gear.
 void set_moving(Bike& bike, double speed) {
   if (!(speed > 0)) return;
-  const Vec3 forward = -body_axis(dBodyGetRotation(bike.body[kBodyFrame]), 2);
+  const Vec3 forward = -body_axis(body_rotation(bike, kBodyFrame), 2);
   const Vec3 up{0, 1, 0};
   const Vec3 v = forward * speed;
-  for (dBodyID b : bike.body) dBodySetLinearVel(b, v.x, v.y, v.z);
+  for (int b = 0; b < kBikeBodies; ++b) set_body_velocity(bike, b, v);
   // The rider has been moving too: no jolt from standing to speed.
   for (auto& r : bike.rider_velocities.v) r[0] = v.x, r[1] = v.y, r[2] = v.z;
   for (int w = 0; w < 2; ++w) {
     const WheelContact& wheel = bike.wheel[w];
     if (!(wheel.ring_radius + wheel.tube_radius > 0)) continue;
     const Vec3 spin = cross(up, forward) * (speed / (wheel.ring_radius + wheel.tube_radius));
-    dBodySetAngularVel(wheel.body, spin.x, spin.y, spin.z);
+    set_body_angular_velocity(bike, w == 0 ? kBodyFrontWheel : kBodyRearWheel, spin);
   }
   bike.drivetrain.engine_speed = speed / (bike.wheel[1].ring_radius + bike.wheel[1].tube_radius) * drivetrain_ratio(bike);
 }

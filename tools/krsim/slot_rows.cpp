@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "bike/body_pose.h"
 #include "bike/bike.h"
 #include "bike/roll.h"
 #include "bike/vec3.h"
@@ -14,16 +15,15 @@ void print_slot_row_header() {
 }
 
 void print_slot_row(int slot, long step, const Bike& bike, int gates) {
-  dBodyID frame = bike.body[kBodyFrame];
-  const Vec3 p = vec3_of(dBodyGetPosition(frame));
-  const double speed = length(vec3_of(dBodyGetLinearVel(frame)));
-  const dReal* r = dBodyGetRotation(frame);
+  const Vec3 p = body_position(bike, kBodyFrame);
+  const double speed = length(body_velocity(bike, kBodyFrame));
+  const double* r = body_rotation(bike, kBodyFrame);
   const Vec3 forward{-r[2], -r[6], -r[10]};
   const double pitch = std::asin(std::fmax(-1.0, std::fmin(1.0, forward.y)));
   const double heading = std::atan2(-forward.x, -forward.z);
   const double roll = roll_from_rotation(r, bike.last_roll);
-  const double fork = -dJointGetSliderPosition(bike.joint[kJointForkSlider]);
-  const double swingarm = dJointGetHingeAngle(bike.joint[kJointSwingarmPivot]);
+  const double fork = -fork_slider_position(bike);
+  const double swingarm = swingarm_angle(bike);
   const double rpm = bike.drivetrain.engine_speed * 60 / (2 * kPi);
   std::printf("%d,%ld,%.4f,%.6f,%.6f,%.6f,%.4f,%.3f,%.4f,%.4f,%.4f,%.4f,%.4f,%.2f,%.2f,%.0f,%d,%.3f,%d,%d\n", slot, step,
               step * kStep, p.x, p.y, p.z, speed, speed / kMphToFeetPerSecond, roll, pitch, heading, fork, swingarm,
