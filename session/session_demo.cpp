@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "bike/presence.h"
+#include "bike/roost.h"
 #include "config/bike_models.h"
 #include "config/bike_setup.h"
 #include "session/frame_step.h"
@@ -274,6 +275,9 @@ void handle_demo_seek(Session& s) {
     if (slot.bike && slot.source != ReplayedSource) return;
   Track& track = current_track();
   const int target = demo_seek_target(s.race.race_step, seconds);
+  // The dirt in the air was thrown at the moment left behind: none of it
+  // belongs to the new one.
+  if (target != s.race.race_step) roost_reset(s.roost);
   if (target > s.race.race_step && p.header.version != 6 && !accurate_skip()) {
     if (seek_demo_to_step(p, demo_history(), target, s.race.race_step)) update_standings(s.race, track.gates, s.riders);
     return;

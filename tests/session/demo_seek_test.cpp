@@ -219,6 +219,21 @@ TEST_F(DemoSeek, RewindingToTheStartUndoesEveryCrossing) {
   expect_same(m, straight.at(at), at);
 }
 
+// A seek leaves no clump of dirt in the air from the moment it left: the
+// roost starts again from the new one.
+TEST_F(DemoSeek, ASeekLeavesNoRoostInTheAirFromBefore) {
+  const std::string file = box.root.file("carried.krdemo");
+  record_carried_race(file, 3, nullptr);
+  ASSERT_TRUE(replay(file));
+  current_session().roost_density = 1000;
+  play_to(resting_after(3));
+  ASSERT_GT(current_session().roost.active_count, 0) << "no roost thrown in the race";
+  seek_demo(-1000);
+  Moment m;
+  EXPECT_EQ(play_one(&m), 0);
+  EXPECT_EQ(current_session().roost.active_count, 0);
+}
+
 // The demo reads as the live race did after a forward skip: the skip
 // raced over the crossings.
 TEST_F(DemoSeek, AForwardSkipCountsTheGatesOnTheWayLikeTheLiveRace) {
