@@ -97,6 +97,20 @@ void rider_alphas(double fade_distance, float alpha[], int slots) {
   }
 }
 
+bool sphere_in_view(const CameraFrame& c, const ProjectionExtents& e, const double centre[3], double radius) {
+  double v[3];
+  for (int i = 0; i < 3; ++i)
+    v[i] = c.axes[i][0] * (centre[0] - c.position[0]) + c.axes[i][1] * (centre[1] - c.position[1]) +
+           c.axes[i][2] * (centre[2] - c.position[2]);
+  const double depth = -v[2];
+  if (depth + radius < e.near_plane || depth - radius > e.far_plane) return false;
+  // The side planes pass through the eye: the centre's distance outside
+  // the plane |x| = depth tx is (|x| - depth tx) / sqrt(1 + tx^2).
+  if (std::abs(v[0]) - depth * e.tx > radius * std::sqrt(1 + e.tx * e.tx)) return false;
+  if (std::abs(v[1]) - depth * e.ty > radius * std::sqrt(1 + e.ty * e.ty)) return false;
+  return true;
+}
+
 void scene_track_objects(Track& track, const Session& s) {
   if (has_timing(track.gates)) {
     FlaggerRace race;
@@ -119,7 +133,11 @@ void part_done(ScenePart part) {
 
 // The bikes whose alpha is whole (opaque) or not (faded), each in the view
 // the camera sees it in.
+// How far a bike and its rider reach from the middle of the two, feet.
+constexpr double kBikeReach = 8;
+
 void riders_draw(const CameraFrame& camera, const float alpha[], bool opaque, const Lighting& lighting) {
+  const ProjectionExtents& extents = projection_extents();
   BikeDrawContext context;
   for (int i = 0; i < 3; ++i) context.eye[i] = static_cast<float>(camera.position[i]);
   context.ground = &current_track().terrain;
@@ -128,6 +146,18 @@ void riders_draw(const CameraFrame& camera, const float alpha[], bool opaque, co
     if (opaque != (alpha[s] >= 1) || !(alpha[s] > 0)) continue;
     const Bike* bike = slot_bike(s);
     if (!bike) continue;
+    // A bike and its rider lie within a sphere around the middle of the
+    // frame and the rider's body (apart after a crash): one outside the
+    // view costs its thousands of triangles for nothing.
+    if (s != camera.own_slot) {
+      const BodyPose frame = body_pose(*bike, kBodyFrame), rider = body_pose(*bike, kBodyRider);
+      double mid[3], half = 0;
+      for (int i = 0; i < 3; ++i) {
+        mid[i] = (frame.position[i] + rider.position[i]) / 2;
+        half += (frame.position[i] - mid[i]) * (frame.position[i] - mid[i]);
+      }
+      if (!sphere_in_view(camera, extents, mid, kBikeReach + std::sqrt(half))) continue;
+    }
     context.alpha = alpha[s];
     drawBike(*bike, bike_view_for(camera.own_slot, s, scene_options().hide_rider), context);
   }

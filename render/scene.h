@@ -6,6 +6,7 @@
 #include "render/camera_frame.h"
 
 struct Lighting;
+struct ProjectionExtents;
 struct Session;
 struct Track;
 
@@ -50,6 +51,13 @@ double ghost_alpha(double distance, double fade_distance);
 // without a bike): demo ghosts fade by their distance from the local
 // rider when there is one; every other bike shows whole.
 void rider_alphas(double fade_distance, float alpha[], int slots);
+
+// Whether any of a sphere (world centre and radius, feet) can show in the
+// camera's view with these extents: not wholly behind the near plane,
+// beyond the far one or outside a side of the frustum. Bikes outside are
+// not drawn.
+bool sphere_in_view(const CameraFrame& camera, const ProjectionExtents& extents, const double centre[3],
+                    double radius);
 
 // The track's billboards that change with the race: the flaggers' pictures
 // (and the start flagger's walk) and the roost clumps of the session.

@@ -10,6 +10,7 @@
 
 #include "render/billboards_draw.h"
 #include "render/lens_flares.h"
+#include "render/projection.h"
 #include "render/scene.h"
 #include "render/sky_box.h"
 #include "render/statues_draw.h"
@@ -194,6 +195,61 @@ TEST(SceneSetUp, GhostsFadeBetweenHalfAndTheWholeFadeDistance) {
     const double a = ghost_alpha(c.distance, c.fade);
     EXPECT_TRUE(std::isfinite(a));
     EXPECT_NEAR(a, c.alpha, 1e-12) << c.distance << " with fade distance " << c.fade;
+  }
+}
+
+// Bikes outside the view are not drawn: a sphere any point of which lies
+// in the frustum is never left out (random spheres, points sampled inside
+// each), and ones plainly behind, beyond the far plane or off to a side
+// are.
+TEST(SceneSetUp, OnlySpheresWhollyOutsideTheViewAreLeftOut) {
+  CameraFrame camera;
+  camera.position[0] = 10, camera.position[1] = 5, camera.position[2] = -20;
+  // Looking along -z turned 30 degrees about y.
+  const double a = 0.5235987755982988;
+  const double axes[3][3] = {{std::cos(a), 0, -std::sin(a)}, {0, 1, 0}, {std::sin(a), 0, std::cos(a)}};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) camera.axes[i][j] = axes[i][j];
+  ProjectionExtents e;
+  e.tx = 1.4, e.ty = 0.75, e.near_plane = 0.25, e.far_plane = 1000;
+  auto world = [&](double x, double y, double z, double out[3]) {
+    // Eye coordinates back to the world: the axes are the rows.
+    for (int k = 0; k < 3; ++k) out[k] = camera.position[k] + axes[0][k] * x + axes[1][k] * y + axes[2][k] * z;
+  };
+  auto inside = [&](double x, double y, double z) {
+    const double d = -z;
+    return d >= e.near_plane && d <= e.far_plane && std::abs(x) <= d * e.tx && std::abs(y) <= d * e.ty;
+  };
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> coordinate(-300, 300), size(0.5, 20), unit(-1, 1);
+  int seen = 0, left_out = 0;
+  for (int n = 0; n < 3000; ++n) {
+    const double c[3] = {coordinate(random), coordinate(random) / 4, coordinate(random)};
+    const double r = size(random);
+    bool any = false;
+    for (int k = 0; k < 200 && !any; ++k) {
+      double p[3] = {unit(random), unit(random), unit(random)};
+      if (p[0] * p[0] + p[1] * p[1] + p[2] * p[2] > 1) continue;
+      any = inside(c[0] + p[0] * r, c[1] + p[1] * r, c[2] + p[2] * r);
+    }
+    double centre[3];
+    world(c[0], c[1], c[2], centre);
+    const bool kept = sphere_in_view(camera, e, centre, r);
+    if (any) {
+      ++seen;
+      EXPECT_TRUE(kept) << "a visible sphere at " << c[0] << " " << c[1] << " " << c[2] << " r " << r;
+    }
+    left_out += !kept;
+  }
+  EXPECT_GT(seen, 300);
+  EXPECT_GT(left_out, 1000) << "hardly anything is left out";
+  const struct {
+    double x, y, z, r;
+  } outside[] = {{0, 0, 30, 8}, {0, 0, -1100, 8}, {-200, 0, -50, 8}, {0, 120, -100, 8}, {0, 0, 8.5, 8}};
+  for (const auto& o : outside) {
+    double centre[3];
+    world(o.x, o.y, o.z, centre);
+    EXPECT_FALSE(sphere_in_view(camera, e, centre, o.r)) << o.x << " " << o.y << " " << o.z;
   }
 }
 

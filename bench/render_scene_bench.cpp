@@ -1,0 +1,307 @@
+// The whole frame on the software rasteriser (Mesa llvmpipe) at 1280 x 720:
+// Rabbit Hill from a rider's eyes in a recorded race of 20 riders, from a
+// second before the gate drops into the first straight, once for each
+// graphics preset, side by side in one run. Per preset:
+//   median_ms, p95_ms  the frame (scene, glFinish, swap), wall clock
+//   triangles          ground + models + two a billboard, per frame
+//   textures, shaders  texture binds and program switches, per frame
+//   bikes_in_view      other bikes inside the field of view within 500 ft
+//   terrain, models, billboards, rest
+//                      shares of the frame (a second pass that finishes the
+//                      GL work after each part of the scene to time it)
+// The race is raced by robots and recorded here first (about ten seconds);
+// the frames then replay it as a demo, so no bike is simulated while a
+// frame is timed. Headless unless a display is given:
+//   SDL_VIDEODRIVER=offscreen build/bench/render_scene_bench
+// The machine's load matters on a shared machine: note `uptime` with the
+// figures.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/configured_settings.h"
+#include "bike/bike.h"
+#include "bike/body_pose.h"
+#include "bike/physics_world.h"
+#include "config/config_file.h"
+#include "config/graphics_params.h"
+#include "config/graphics_presets.h"
+#include "config/settings.h"
+#include "demo/demo.h"
+#include "files/data_files.h"
+#include "platform/sdl/window_sdl.h"
+#include "render/gl_api.h"
+#include "render/gl_extensions.h"
+#include "render/render.h"
+#include "render/render_assets.h"
+#include "render/render_stats.h"
+#include "render/scene.h"
+#include "render/shaders.h"
+#include "render/views.h"
+#include "session/frame_step.h"
+#include "session/session.h"
+#include "session/session_setup.h"
+#include "track/track.h"
+
+namespace {
+
+constexpr int kWidth = 1280, kHeight = 720;
+constexpr int kRiders = 20;
+constexpr const char* kTrack = "rabbithill";
+constexpr int kStepsPerFrame = 4;  // 32 frames a second
+constexpr int kTimedFrames = 160;  // five seconds of the race
+constexpr int kPartFrames = 48;
+
+using Clock = std::chrono::steady_clock;
+
+bool open_window() {
+  static bool open = [] {
+    if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    set_window_driver(&sdl_window_driver());
+    WindowRequest r;
+    r.title = "scene bench";
+    r.width = kWidth;
+    r.height = kHeight;
+    r.colour_bits = 32;
+    r.depth_bits = 24;
+    if (!window_driver().create(r)) return false;
+    gl_extensions_init(window_driver().gl_proc);
+    set_initial_gl_state(false);
+    return true;
+  }();
+  return open;
+}
+
+// The race, raced once for the whole run: robots from the gate drop into
+// the first turns, recorded as the game records a race.
+struct Recording {
+  std::string folder, file;
+  int start_step = 0;
+  bool made = false;
+};
+
+const Recording& recording() {
+  static Recording rec = [] {
+    Recording out;
+    char folder[] = "/tmp/kr_scene_bench_XXXXXX";
+    if (!mkdtemp(folder)) return out;
+    out.folder = folder;
+    // The race's results and the lines' memory land here, not in the
+    // user's home.
+    setenv("XDG_DATA_HOME", folder, 1);
+    setenv("KR_HOME", KR_GAME_DIR, 1);
+    data_files_reset();
+    settings_defaults();
+    if (!physics_world_create(physics_world())) return out;
+    out.file = out.folder + "/race.krdemo";
+    SlotKinds kinds{};
+    for (int i = 0; i < kRiders; ++i) kinds[i] = RobotSlot;
+    SessionRequest request;
+    request.table = &kinds;
+    request.track = kTrack;
+    request.laps = 1;
+    request.line_skill = -1;
+    request.record_demo = true;
+    request.demo_file = out.file;
+    if (session_setup(request)) {
+      out.start_step = current_session().race.start_step;
+      const int end = out.start_step + (kTimedFrames + 64) * kStepsPerFrame;
+      while (current_session().race.race_step < end) frame_step();
+      out.made = true;
+    }
+    free_session();
+    free_track();
+    physics_world_destroy(physics_world());
+    return out;
+  }();
+  return rec;
+}
+
+// The preset's settings, as the game takes them at start-up.
+void use_preset(int preset) {
+  settings_defaults();
+  apply_graphics_preset(preset);
+  apply_graphics_settings();
+  apply_ground_options();
+  if (shaders_built()) shaders_free();
+  remove_render_assets();
+  const bool shaders = use_shader_programs_setting() && shader_programs_usable() && shaders_init();
+  install_render_assets(shaders);
+}
+
+bool start_playback(const std::string& file) {
+  if (!physics_world_create(physics_world())) return false;
+  std::string track;
+  if (!open_demo_for_playback(file.c_str(), &track)) return false;
+  empty_slots(false);
+  SessionRequest r;
+  r.table = &slot_table();
+  r.track = track;
+  r.play_demo = true;
+  r.line_skill = -1;
+  r.force_reload = true;  // the ground as this preset builds it
+  return session_setup(r);
+}
+
+void end_playback() {
+  free_session();
+  free_track();
+  physics_world_destroy(physics_world());
+}
+
+// The camera in a slot's rider's eyes, as the game's default settings put it.
+bool eyes_of(int slot, CameraFrame* camera) {
+  const Bike* bike = slot_bike(slot);
+  if (!bike) return false;
+  *camera = first_person_camera(body_pose(*bike, kBodyRider), {0, 0, 110}, slot);
+  return true;
+}
+
+// Other bikes in the camera's field of view within 500 ft.
+int bikes_in_view(const CameraFrame& c) {
+  const double t = std::tan(c.fov * 3.14159265358979 / 360);
+  int n = 0;
+  for (int s = 0; s < kSlotCount; ++s) {
+    const Bike* bike = slot_bike(s);
+    if (!bike || s == c.own_slot) continue;
+    const BodyPose p = body_pose(*bike, kBodyFrame);
+    double e[3];
+    for (int i = 0; i < 3; ++i) {
+      e[i] = 0;
+      for (int k = 0; k < 3; ++k) e[i] += c.axes[i][k] * (p.position[k] - c.position[k]);
+    }
+    const double ahead = -e[2];
+    if (ahead > 0 && ahead < 500 && std::abs(e[0]) <= ahead * t) ++n;
+  }
+  return n;
+}
+
+// The rider who sees most of the field four seconds after the drop (the
+// pack strung out ahead of him): the view the benchmark follows.
+int rider_to_follow(int start_step) {
+  while (current_session().race.race_step < start_step + 4 * kStepsPerFrame * 32) frame_step();
+  int best = 0, most = -1;
+  for (int s = 0; s < kSlotCount; ++s) {
+    CameraFrame c;
+    if (!eyes_of(s, &c)) continue;
+    const int n = bikes_in_view(c);
+    if (n > most) best = s, most = n;
+  }
+  return best;
+}
+
+// Where each frame's time goes: the scene marks the end of each of its
+// parts, the mark finishes the GL work and books the time since the last.
+enum Part { kTerrain, kModels, kBillboards, kRest, kParts };
+double g_part_seconds[kParts];
+Clock::time_point g_part_since;
+
+void mark_part(ScenePart part) {
+  glFinish();
+  const Clock::time_point now = Clock::now();
+  const double s = std::chrono::duration<double>(now - g_part_since).count();
+  g_part_since = now;
+  switch (part) {
+    case ScenePart::Ground: g_part_seconds[kTerrain] += s; break;
+    case ScenePart::Riders:
+    case ScenePart::Statues:
+    case ScenePart::FadedRiders: g_part_seconds[kModels] += s; break;
+    case ScenePart::Billboards: g_part_seconds[kBillboards] += s; break;
+    default: g_part_seconds[kRest] += s; break;
+  }
+}
+
+double percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, static_cast<size_t>(std::lround(p * static_cast<double>(v.size() - 1))))];
+}
+
+void BM_RiderViewOfA20RiderRace(benchmark::State& state) {
+  const int preset = static_cast<int>(state.range(0));
+  state.SetLabel(graphics_preset_name(preset));
+  if (!open_window()) {
+    state.SkipWithError("no window");
+    return;
+  }
+  const Recording& rec = recording();
+  if (!rec.made) {
+    state.SkipWithError("the race could not be recorded");
+    return;
+  }
+  use_preset(preset);
+  if (!start_playback(rec.file)) {
+    state.SkipWithError("the recorded race does not play");
+    end_playback();
+    return;
+  }
+  const int slot = rider_to_follow(rec.start_step);
+  // Back to a second before the drop.
+  seek_demo(-1e6);
+  frame_step();
+  while (current_session().race.race_step < rec.start_step - 32 * kStepsPerFrame) frame_step();
+
+  std::vector<double> frame_ms;
+  double triangles = 0, textures = 0, shaders = 0, in_view = 0;
+  for (double& s : g_part_seconds) s = 0;
+  for (auto _ : state) {
+    for (int f = 0; f < kTimedFrames + kPartFrames; ++f) {
+      for (int k = 0; k < kStepsPerFrame; ++k) frame_step();
+      CameraFrame camera;
+      if (!eyes_of(slot, &camera)) break;
+      const bool parts = f >= kTimedFrames;
+      scene_options().part_done = parts ? mark_part : nullptr;
+      int w, h;
+      const Clock::time_point t0 = Clock::now();
+      g_part_since = t0;
+      if (!window_driver().begin_frame(&w, &h)) continue;
+      setup_projection(w, h, camera.fov);
+      scene_render(camera);
+      glFinish();
+      window_driver().end_frame();
+      if (parts) {
+        g_part_seconds[kRest] += std::chrono::duration<double>(Clock::now() - g_part_since).count();
+        continue;
+      }
+      frame_ms.push_back(1000 * std::chrono::duration<double>(Clock::now() - t0).count());
+      const RenderStats& r = render_stats();
+      triangles += r.count[kGroundPolygons] + r.count[kModelPolygons] + 2 * r.count[kBillboardsDrawn];
+      textures += r.count[kTextureChanges];
+      shaders += r.count[kShaderChanges];
+      in_view += bikes_in_view(camera);
+    }
+    scene_options().part_done = nullptr;
+  }
+  const double n = std::max<size_t>(frame_ms.size(), 1);
+  double total = 0;
+  for (double s : g_part_seconds) total += s;
+  if (total <= 0) total = 1;
+  state.counters["median_ms"] = percentile(frame_ms, 0.5);
+  state.counters["p95_ms"] = percentile(frame_ms, 0.95);
+  state.counters["triangles"] = triangles / n;
+  state.counters["textures"] = textures / n;
+  state.counters["shaders"] = shaders / n;
+  state.counters["bikes_in_view"] = in_view / n;
+  state.counters["terrain"] = g_part_seconds[kTerrain] / total;
+  state.counters["models"] = g_part_seconds[kModels] / total;
+  state.counters["billboards"] = g_part_seconds[kBillboards] / total;
+  state.counters["rest"] = g_part_seconds[kRest] / total;
+  end_playback();
+}
+BENCHMARK(BM_RiderViewOfA20RiderRace)
+    ->Arg(PresetCompatibility)
+    ->Arg(PresetHighFps)
+    ->Arg(PresetNormal)
+    ->Arg(PresetHighDetail)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
