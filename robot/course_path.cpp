@@ -44,32 +44,37 @@ std::vector<P2> gate_points(const TimingGates& g, int laps) {
   return out;
 }
 
-// A centripetal Catmull-Rom curve through the points, sampled about every
-// foot. The centripetal form keeps waypoints at very different spacings
-// (a point just past the grid, then a gate far off) from tying the curve
-// in a loop.
+// One piece of a centripetal Catmull-Rom curve, from p1 to (not
+// including) p2, sampled about every foot. The centripetal form keeps
+// waypoints at very different spacings (a point just past the grid, then
+// a gate far off) from tying the curve in a loop.
+void smooth_piece(const P2& p0, const P2& p1, const P2& p2, const P2& p3, std::vector<P2>& out) {
+  auto knot = [](const P2& a, const P2& b) { return std::sqrt(std::max(std::hypot(b.x - a.x, b.z - a.z), 1e-3)); };
+  const double t0 = 0, t1 = t0 + knot(p0, p1), t2 = t1 + knot(p1, p2), t3 = t2 + knot(p2, p3);
+  const int sub = std::max(1, static_cast<int>(std::hypot(p2.x - p1.x, p2.z - p1.z)));
+  for (int q = 0; q < sub; ++q) {
+    const double t = t1 + (t2 - t1) * q / sub;
+    auto lerp = [](const P2& a, const P2& b, double ta, double tb, double t) {
+      const double f = (t - ta) / (tb - ta);
+      return P2{a.x + (b.x - a.x) * f, a.z + (b.z - a.z) * f};
+    };
+    const P2 a1 = lerp(p0, p1, t0, t1, t), a2 = lerp(p1, p2, t1, t2, t), a3 = lerp(p2, p3, t2, t3, t);
+    const P2 b1 = lerp(a1, a2, t0, t2, t), b2 = lerp(a2, a3, t1, t3, t);
+    out.push_back(lerp(b1, b2, t1, t2, t));
+  }
+}
+
+// The curve through the points, sampled about every foot; past either
+// end it continues straight.
 std::vector<P2> smooth(const std::vector<P2>& w) {
   std::vector<P2> out;
   const int n = static_cast<int>(w.size());
-  auto knot = [](const P2& a, const P2& b) { return std::sqrt(std::max(std::hypot(b.x - a.x, b.z - a.z), 1e-3)); };
   for (int k = 0; k + 1 < n; ++k) {
     const P2& p1 = w[k];
     const P2& p2 = w[k + 1];
-    // Past either end, the curve continues straight.
     const P2 p0 = k > 0 ? w[k - 1] : P2{2 * p1.x - p2.x, 2 * p1.z - p2.z};
     const P2 p3 = k + 2 < n ? w[k + 2] : P2{2 * p2.x - p1.x, 2 * p2.z - p1.z};
-    const double t0 = 0, t1 = t0 + knot(p0, p1), t2 = t1 + knot(p1, p2), t3 = t2 + knot(p2, p3);
-    const int sub = std::max(1, static_cast<int>(std::hypot(p2.x - p1.x, p2.z - p1.z)));
-    for (int q = 0; q < sub; ++q) {
-      const double t = t1 + (t2 - t1) * q / sub;
-      auto lerp = [](const P2& a, const P2& b, double ta, double tb, double t) {
-        const double f = (t - ta) / (tb - ta);
-        return P2{a.x + (b.x - a.x) * f, a.z + (b.z - a.z) * f};
-      };
-      const P2 a1 = lerp(p0, p1, t0, t1, t), a2 = lerp(p1, p2, t1, t2, t), a3 = lerp(p2, p3, t2, t3, t);
-      const P2 b1 = lerp(a1, a2, t0, t2, t), b2 = lerp(a2, a3, t1, t3, t);
-      out.push_back(lerp(b1, b2, t1, t2, t));
-    }
+    smooth_piece(p0, p1, p2, p3, out);
   }
   if (n > 0) out.push_back(w.back());
   return out;
@@ -221,6 +226,50 @@ int slow_down_within(CourseCurve& c, double x, double z, double hx, double hz, d
 }
 
 }  // namespace
+
+CourseStretch course_into_gate(const TimingGates& g, int gate) {
+  CourseStretch out;
+  if (g.checkpoints.empty() || g.first_lap.empty() || g.normal_lap.empty() || gate < 0) return out;
+  const int first = static_cast<int>(g.first_lap.size()), normal = static_cast<int>(g.normal_lap.size());
+  auto checkpoint = [&](int race_gate) -> const Checkpoint& {
+    const int reference = race_gate < first ? g.first_lap[race_gate] : g.normal_lap[(race_gate - first) % normal];
+    return g.checkpoints[std::clamp(lap_gate(reference), 0, static_cast<int>(g.checkpoints.size()) - 1)];
+  };
+  auto centre = [&](int race_gate) {
+    const Checkpoint& c = checkpoint(race_gate);
+    return P2{c.position[0], c.position[2]};
+  };
+  const Checkpoint& into = checkpoint(gate);
+  std::vector<P2> samples;
+  double from_radius = into.radius;
+  if (gate == 0) {
+    // The way out of the grid: straight along the first gate's direction.
+    const double l = std::hypot(into.direction[0], into.direction[2]);
+    const double dx = l > 1e-6 ? into.direction[0] / l : 0, dz = l > 1e-6 ? into.direction[2] / l : -1;
+    for (int k = 60; k > 0; --k) samples.push_back({into.position[0] - dx * k, into.position[2] - dz * k});
+  } else {
+    const P2 p1 = centre(gate - 1), p2 = centre(gate);
+    const P2 p0 = gate >= 2 ? centre(gate - 2) : P2{2 * p1.x - p2.x, 2 * p1.z - p2.z};
+    const P2 p3 = centre(gate + 1);
+    smooth_piece(p0, p1, p2, p3, samples);
+    from_radius = checkpoint(gate - 1).radius;
+  }
+  samples.push_back({into.position[0], into.position[2]});
+  const int n = static_cast<int>(samples.size());
+  for (int k = 0; k < n; ++k) {
+    const P2& a = samples[std::max(k - 1, 0)];
+    const P2& b = samples[std::min(k + 1, n - 1)];
+    const double l = std::hypot(b.x - a.x, b.z - a.z);
+    if (!(l > 1e-9)) continue;
+    const double f = n > 1 ? static_cast<double>(k) / (n - 1) : 1;
+    out.x.push_back(samples[k].x);
+    out.z.push_back(samples[k].z);
+    out.hx.push_back((b.x - a.x) / l);
+    out.hz.push_back((b.z - a.z) / l);
+    out.half_width.push_back(std::max(0.0, from_radius + (into.radius - from_radius) * f));
+  }
+  return out;
+}
 
 Pace skill_pace(int skill) {
   Pace p;

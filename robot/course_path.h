@@ -55,6 +55,20 @@ int course_slow_down(CourseCurve& curve, double x, double z, double heading_x, d
 std::vector<LinePoint> course_path(const TimingGates& gates, const Terrain& ground, double start_x, double start_z,
                                    double start_angle, int laps, const Pace& pace);
 
+// The course into race gate `gate` (the first lap's sequence, then the
+// normal laps'), sampled about every foot: the smooth curve from the gate
+// before it to its centre, or for the first gate the straight way into it
+// along its direction, 60 ft long. Each sample has the direction of
+// travel and the course's half width there, from the two gates' radii.
+// Empty when the track has no gates.
+struct CourseStretch {
+  std::vector<double> x, z;
+  std::vector<double> hx, hz;  // unit direction of travel
+  std::vector<double> half_width;
+  int size() const { return static_cast<int>(x.size()); }
+};
+CourseStretch course_into_gate(const TimingGates& gates, int gate);
+
 // The path on from a moving bike at (x, z) heading `angle` (0 faces -z)
 // through the next `count` race gates from race gate `first` (the gate
 // sequence of the first lap and then the normal laps), for a robot that

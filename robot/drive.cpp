@@ -16,23 +16,30 @@ namespace {
 
 constexpr double kPointSeconds = 0.25;  // path points are a quarter second apart
 // Below this (ft/s) the rider starts to put a foot down; it is fully down
-// 4 ft/s slower.
+// 4 ft/s slower. The rider could keep both feet up at every speed, but a
+// bike pulling away from a stop, or slowed right down behind another, then
+// topples over: upright lean targets cannot hold up a bike that hardly
+// rolls.
 constexpr double kFootDownSpeed = 8;
 // The aim point runs this far ahead along the path: the distance covered in
 // a time that is longer where the path runs straight, but never nearer
 // than kAimLeast, and never past where the path has turned by kAimTurn.
-// A lean takes a good part of a second to build, so an aim nearer than
-// that makes the bike weave about the path.
+// Not two or three path points ahead (half or three quarters of a
+// second): a lean takes a good part of a second to build, so an aim that
+// near makes the bike weave about the path.
 constexpr double kAimTimeBending = 1.25;  // seconds
 constexpr double kAimTimeStraight = 2.0;
 constexpr double kAimLeast = 25;          // feet
 constexpr double kAimTurn = 0.8;          // radians
 constexpr double kAimTurnAfter = 10;      // feet before the turn limit applies
 // The lean is always steered toward the wanted lean with at least this
-// share of the full rate, also on a straight (where the bike would
-// otherwise be left to drift over at low speed).
+// share of the full rate, also on a straight. The share falls to nothing
+// where 20 points ahead run straight, and a bike left without any lean
+// correction there drifts over at low speed.
 constexpr double kLeanShareLeast = 0.5;
-// Roll-rate errors within this (rad/s) are left alone.
+// Roll-rate errors within this (rad/s) are left alone. A band of 1/8 rad/s
+// lets the lean wander by 7 degrees a second unchecked, and on a straight
+// the bike rocks from side to side.
 constexpr double kRollRateDeadBand = 0.03;
 constexpr double kHugeRadius = 1e6;
 constexpr double kNoTakeOff = 1e6;
@@ -125,12 +132,18 @@ bool segments_cross(double ax, double az, double bx, double bz, double cx, doubl
   return ((d1 > 0) != (d2 > 0)) && ((d3 > 0) != (d4 > 0));
 }
 
-// The unit direction of travel on the ground; the world's x at rest.
-void travel_direction(const double v[3], double& hx, double& hz) {
+// The unit direction of travel on the ground; the way the bike faces
+// along the course when it is all but stopped (the velocity of a bike at
+// rest points anywhere).
+void travel_direction(const double v[3], const double facing[2], double& hx, double& hz) {
   const double l = std::hypot(v[0], v[2]);
-  if (l > 1e-6) {
+  const double f = std::hypot(facing[0], facing[1]);
+  if (l > kRestSpeed || (!(f > 1e-6) && l > 1e-6)) {
     hx = v[0] / l;
     hz = v[2] / l;
+  } else if (f > 1e-6) {
+    hx = facing[0] / f;
+    hz = facing[1] / f;
   } else {
     hx = 1;
     hz = 0;
@@ -147,7 +160,7 @@ Rectangle probe(const OtherBike& b) {
     return r;
   }
   double hx, hz;
-  travel_direction(b.velocity, hx, hz);
+  travel_direction(b.velocity, b.facing, hx, hz);
   const double speed = std::sqrt(b.velocity[0] * b.velocity[0] + b.velocity[1] * b.velocity[1] +
                                  b.velocity[2] * b.velocity[2]);
   const double back = -4, ahead = 4 + speed, side = 2;
@@ -192,15 +205,19 @@ bool rectangles_cross(const Rectangle& ra, const Rectangle& rb) {
 }
 
 // The target speed after the bikes ahead: slow to ride behind the nearest
-// one whose probe crosses ours.
-double slow_for_others(RobotState& st, const Bike& b, const DriveContext& ctx, double S, double lean, double G) {
+// one whose probe crosses ours. `facing` is the way along the robot's path,
+// its direction of travel while it is all but stopped.
+double slow_for_others(RobotState& st, const Bike& b, const DriveContext& ctx, double S, double lean, double G,
+                       const double facing[2]) {
   if (!ctx.others || ctx.others->size() <= (ctx.self >= 0 ? 1u : 0u)) return S;
   OtherBike me;
   const Vec3 p = body_position(b, kBodyFrame);
   const Vec3 v = body_velocity(b, kBodyFrame);
   for (int i = 0; i < 3; ++i) me.position[i] = p[i], me.velocity[i] = v[i];
+  me.facing[0] = facing[0];
+  me.facing[1] = facing[1];
   double hx, hz;
-  travel_direction(me.velocity, hx, hz);
+  travel_direction(me.velocity, me.facing, hx, hz);
   const double speed = length(v);
   const Rectangle mine = probe(me);
   const double my_reach = probe_reach(me);
@@ -214,7 +231,7 @@ double slow_for_others(RobotState& st, const Bike& b, const DriveContext& ctx, d
     const double reach = my_reach + probe_reach(o);
     if (dx * dx + dz * dz > reach * reach) continue;
     double ox = o.heading[0], oz = o.heading[1];
-    if (!o.probed) travel_direction(o.velocity, ox, oz);
+    if (!o.probed) travel_direction(o.velocity, o.facing, ox, oz);
     if (!(dx * hx + dz * hz > -dx * ox - dz * oz)) continue;  // not ahead of us as we are of it
     if (!rectangles_cross(mine, probe(o))) continue;
     const double d = std::hypot(dx, dz);
@@ -255,6 +272,10 @@ double slow_for_others(RobotState& st, const Bike& b, const DriveContext& ctx, d
       }
     }
   } else {
+    // Closer than the room it wants: a share of the other's speed. (Keeping
+    // a gap instead, closing at 1 ft/s per foot short, let full fields ride
+    // closer and fall more often, and more riders got held up for half a
+    // minute: see the racing figures in the notes of the change.)
     S = std::min(S, s_o * (1 - k / 4));
   }
   return S;
@@ -292,7 +313,7 @@ bool probes_overlap(const OtherBike& a, const OtherBike& b) { return rectangles_
 
 void other_bike_probe(OtherBike& b) {
   b.probed = false;
-  travel_direction(b.velocity, b.heading[0], b.heading[1]);
+  travel_direction(b.velocity, b.facing, b.heading[0], b.heading[1]);
   b.reach = probe_reach(b);
   const Rectangle r = probe(b);
   for (int k = 0; k < 4; ++k) b.probe_x[k] = r.x[k], b.probe_z[k] = r.z[k];
@@ -407,7 +428,15 @@ void robot_ride(Bike& b, RobotState& st, double p, const DriveContext& ctx) {
   const double mass = b.total_mass > 0 ? b.total_mass : 1;
   const double G = std::max((wheel_load(b.wheel[0]) + wheel_load(b.wheel[1])) / (mass * 32) - 1, 1.0);
 
-  S = slow_for_others(st, b, ctx, S, lean, G);
+  // The way along the path here: the robot's direction of travel while
+  // it is all but stopped.
+  double facing[2] = {hx, hz};
+  {
+    const Vec3 a = path_at(path, p), c = path_at(path, p + 1);
+    const double l = std::hypot(c.x - a.x, c.z - a.z);
+    if (l > 1e-6) facing[0] = (c.x - a.x) / l, facing[1] = (c.z - a.z) / l;
+  }
+  S = slow_for_others(st, b, ctx, S, lean, G, facing);
 
   // How straight the path ahead runs.
   int straight = 0;
@@ -426,7 +455,8 @@ void robot_ride(Bike& b, RobotState& st, double p, const DriveContext& ctx) {
   } else {
     aim = path_ahead(path, p, std::max(kAimLeast, v * kAimTimeStraight), kAimTurn, kAimTurnAfter);
   }
-  if (ctx.race_step < ctx.start_step) aim = path_at(path, p + 4);
+  // Out of the gate and on to the first gate: four points ahead.
+  if (ctx.before_first_gate) aim = path_at(path, p + 4);
 
   const double r = turning_radius(hx, hz, aim.x - position.x, aim.z - position.z);
   double L = std::atan2(-v * v / r, 32 * G);
@@ -468,8 +498,11 @@ void robot_ride(Bike& b, RobotState& st, double p, const DriveContext& ctx) {
   const double wanted_rate = std::clamp(4 * cc * (L - lean), -rate_limit, rate_limit);
 
   // Steering: the front wheel follows its own motion, and on the ground the
-  // bars bring the lean rate about.
-  const double hinge = steering_angle(b);
+  // bars bring the lean rate about. The angle between the wheel's plane and
+  // its motion is measured in the fork's own axes, which turn with the
+  // bars: it is already the angle the bars must turn through, so the
+  // hinge angle is not taken from it again (that would count the bars'
+  // turn twice).
   const double hinge_rate = steering_rate(b);
   double slip = 0;
   {
@@ -481,7 +514,7 @@ void robot_ride(Bike& b, RobotState& st, double p, const DriveContext& ctx) {
       slip = -std::atan2(local.x, -q);
     }
   }
-  const double e = slip;
+  const double e = slip;  // the target less the hinge angle, in the fork's axes
   double raw;
   if (e < -0.25) {
     raw = -1.75 - hinge_rate;
@@ -493,7 +526,6 @@ void robot_ride(Bike& b, RobotState& st, double p, const DriveContext& ctx) {
   }
   raw = raw > 1.0 / 2400 ? raw - 1.0 / 2400 : raw < -1.0 / 2400 ? raw + 1.0 / 2400 : 0;
   double steer = std::clamp(raw / 2, -2.0 / 3, 2.0 / 3);
-  (void)hinge;
   if (touching(b.wheel[0])) {
     const double roll_rate = angular_in_frame(b).z;
     const double d = roll_rate - wanted_rate;

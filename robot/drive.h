@@ -20,6 +20,9 @@ struct Terrain;
 struct OtherBike {
   double position[3] = {0, 0, 0};
   double velocity[3] = {0, 0, 0};
+  // The way along the course where the bike stands (a unit vector on the
+  // ground): its direction of travel while it is all but stopped.
+  double facing[2] = {1, 0};
   bool probed = false;
   double heading[2] = {1, 0};
   double reach = 0;  // probe_reach
@@ -34,6 +37,7 @@ struct DriveContext {
   const Terrain* ground = nullptr;
   const std::vector<OtherBike>* others = nullptr;
   int self = -1;  // the robot's own bike among the others, left out; -1: none
+  bool before_first_gate = false;  // the robot has crossed no gate yet
   // The start's draws: the session's generator.
   std::mt19937* random = nullptr;
 };
@@ -59,8 +63,11 @@ void robot_assists(Bike& bike, bool auto_shift);
 // gives +-10 ft; a point dead ahead a straight line (a huge radius).
 double turning_radius(double hx, double hz, double px, double pz);
 
+// Below this speed (ft/s, on the ground) a bike's direction of travel is
+// the way it faces along the course, not the jitter of its velocity.
+constexpr double kRestSpeed = 1;
 // The probe rectangle of a bike: 2 ft to each side, from 4 ft behind it to
-// 4 + its speed ft ahead, along its direction of travel (the world axes at
+// 4 + its speed ft ahead, along its direction of travel (its facing at
 // rest). True when the rectangles of two bikes overlap.
 bool probes_overlap(const OtherBike& a, const OtherBike& b);
 // A distance a little beyond the probe's farthest corner from its bike:

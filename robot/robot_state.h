@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "robot/lines.h"
+#include "robot/marshals.h"
 
 // Path points kept behind the target (and searched for the bike's place on
 // the path), and searched ahead of it.
@@ -47,6 +48,8 @@ struct RobotRiding {
   int crash_timer = 0;    // the bike's crash timer at the last step
   int off_path_steps = 0;  // steps in a row far from the path
   int put_back_step = -1000000;  // when the marshals last put it back on its line
+  ProgressWatch progress;  // whether it still makes its way along the course
+  int put_back_gate = -1;  // the gate it was to cross next when last put back
   // What the marshals did for it this race: bikes put back on the course,
   // and bikes stood up where they lay.
   int put_backs = 0;

@@ -67,11 +67,25 @@ double lead_seconds(const Session& s, int slot) {
   return 0;
 }
 
-OtherBike frame_seen(const Bike& b) {
+// The bike as the robots see it. Its way along the course is the way its
+// robot's path runs at the target, or the way the frame faces.
+OtherBike frame_seen(const SessionSlot& slot) {
+  const Bike& b = *slot.bike;
   OtherBike o;
   const Vec3 p = body_position(b, kBodyFrame);
   const Vec3 v = body_velocity(b, kBodyFrame);
+  const double* r = body_rotation(b, kBodyFrame);
   for (int k = 0; k < 3; ++k) o.position[k] = p[k], o.velocity[k] = v[k];
+  double fx = -r[2], fz = -r[10];
+  const std::vector<LinePoint>& path = slot.robot.path;
+  const int n = static_cast<int>(path.size());
+  if (slot.source == RobotSource && n >= 2) {
+    const int t = std::clamp(slot.robot.target, 1, n - 1);
+    const double dx = path[t].position[0] - path[t - 1].position[0], dz = path[t].position[2] - path[t - 1].position[2];
+    if (std::hypot(dx, dz) > 1e-6) fx = dx, fz = dz;
+  }
+  const double l = std::hypot(fx, fz);
+  if (l > 1e-9) o.facing[0] = fx / l, o.facing[1] = fz / l;
   other_bike_probe(o);
   return o;
 }
@@ -103,9 +117,10 @@ bool stood_up_after_lying(Bike& b, RobotState& st) {
   const double* r = body_rotation(b, kBodyFrame);
   const Vec3 v = body_velocity(b, kBodyFrame);
   const double speed = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+  const bool lying = r[5] < kLyingUp;
   const bool still = b.crash.timer <= 0 && speed < kLyingSpeed;
   st.riding.lying_steps = still ? st.riding.lying_steps + 1 : 0;
-  if (st.riding.lying_steps <= (r[5] < kLyingUp ? kLyingSteps : kWedgedSteps) || st.path.empty()) return false;
+  if (st.riding.lying_steps <= (lying ? kLyingSteps : kWedgedSteps) || st.path.empty()) return false;
   const Vec3 p = body_position(b, kBodyFrame);
   const LinePoint& t = st.path[std::clamp(st.target, 0, static_cast<int>(st.path.size()) - 1)];
   const double dx = t.position[0] - p[0], dz = t.position[2] - p[2];
@@ -120,27 +135,11 @@ bool stood_up_after_lying(Bike& b, RobotState& st) {
 constexpr double kOffPathFeet = 30;
 constexpr int kOffPathSteps = kStepsPerSecond;
 
-// A robot that has crossed no gate for this long (lost in a pile-up, or
-// wedged off the course) is put back by the marshals: a little before the
-// gate it has to cross next, facing through it, in the first place across
-// the gate clear of the other bikes. Before the gate, not past it: the
-// marshals do not carry a rider past a gate he has not ridden through. The
-// places are tried nearest the gate first, then further back, a bike's
-// clearance apart.
-constexpr int kStuckResetSteps = 12 * kStepsPerSecond;
+// A robot wedged where it cannot get on (see robot/marshals.h) is put
+// back by the marshals onto the course into the gate it has to cross next,
+// where the course passes nearest it, clear of the other bikes: never past
+// a gate he has not ridden through, and never further back than needed.
 constexpr double kClearOfOthers = 8;  // feet between the placed bike and any other
-constexpr double kBeforeGate = 20;      // feet: the nearest place to the gate
-constexpr double kBeforeGateMost = 60;  // and the furthest
-
-bool clear_of_others(const Session& s, int slot, double x, double z) {
-  for (int i = 0; i < kSlotCount; ++i) {
-    const Bike* b = s.slots[i].bike.get();
-    if (i == slot || !b || !bike_present(*b)) continue;
-    const Vec3 p = body_position(*b, kBodyFrame);
-    if (std::hypot(p[0] - x, p[2] - z) < kClearOfOthers) return false;
-  }
-  return true;
-}
 
 // The bike set down at (x, z) facing `heading`, its rider to ride on from
 // there onto the line, or onto a fresh way through the gates with no line
@@ -153,6 +152,7 @@ void put_down(Session& s, int slot, double x, double z, double heading) {
   r.timing.crash_mark = 1;  // a reset spoils the line in use, as a crash does
   st.riding.put_back_step = s.race.race_step;
   ++st.riding.put_backs;
+  st.riding.progress = ProgressWatch();
   DriveInputs in;
   in.frame = rider_frame(b);
   in.race_step = s.race.race_step;
@@ -161,32 +161,30 @@ void put_down(Session& s, int slot, double x, double z, double heading) {
   st.target_step = s.race.race_step;
 }
 
-bool put_back_on_line(Session& s, int slot, int last_gate_step) {
+bool put_back_on_course(Session& s, int slot, const RobotView& view) {
   SessionSlot& r = s.slots[slot];
   const Track& track = current_track();
-  const int since = std::max({last_gate_step, s.race.start_step, r.robot.riding.put_back_step});
-  if (s.race.race_step - since <= kStuckResetSteps || r.bike->crash.timer > 0 || r.timing.finished ||
-      !has_timing(track.gates))
-    return false;
-  const Checkpoint& gate = race_gate_checkpoint(track.gates, r.timing.gates_passed);
-  const double l = std::hypot(gate.direction[0], gate.direction[2]);
-  if (!(l > 1e-6)) return false;
-  const double dx = gate.direction[0] / l, dz = gate.direction[2] / l;
-  const double reach = std::max(0.0, 0.6 * gate.radius);
-  for (double before = kBeforeGate; before <= kBeforeGateMost; before += kClearOfOthers) {
-    for (int k = 0; k * kClearOfOthers <= reach; ++k) {
-      for (int side : {1, -1}) {
-        if (k == 0 && side < 0) continue;
-        const double across = side * k * kClearOfOthers;
-        const double x = gate.position[0] - dx * before + dz * across;
-        const double z = gate.position[2] - dz * before - dx * across;
-        if (!clear_of_others(s, slot, x, z)) continue;
-        put_down(s, slot, x, z, std::atan2(-dx, -dz));
-        return true;
-      }
-    }
-  }
-  return false;
+  const Vec3 p = body_position(*r.bike, kBodyFrame);
+  RobotRiding& riding = r.robot.riding;
+  watch_progress(riding.progress, track.gates, r.timing.gates_passed, p[0], p[2], s.race.race_step,
+                 s.race.start_step);
+  if (r.bike->crash.timer > 0 || r.timing.finished || !has_timing(track.gates)) return false;
+  if (!wedged(riding.progress, s.race.race_step)) return false;
+  std::vector<GroundPoint> others;
+  const int self = slot < static_cast<int>(view.index_of_slot.size()) ? view.index_of_slot[slot] : -1;
+  for (int k = 0; k < static_cast<int>(view.present.size()); ++k)
+    if (k != self) others.push_back({view.present[k].position[0], view.present[k].position[2]});
+  // Wedged again on the same stretch after a put-back: whatever stops it
+  // lies between there and the gate, so it is set down just before the
+  // gate this time.
+  const CourseStretch course = course_into_gate(track.gates, r.timing.gates_passed);
+  const bool again = riding.put_back_gate == r.timing.gates_passed && course.size() > 0;
+  const double from_x = again ? course.x.back() : p[0], from_z = again ? course.z.back() : p[2];
+  SetDownPlace place;
+  if (!marshal_place(course, from_x, from_z, others, kClearOfOthers, place)) return false;
+  riding.put_back_gate = r.timing.gates_passed;
+  put_down(s, slot, place.x, place.z, place.heading);
+  return true;
 }
 
 // A robot with no line to ride on follows the gates: from the grid, or on
@@ -296,7 +294,7 @@ void robot_view_read(const Session& s, RobotView& view) {
     const Bike* b = s.slots[i].bike.get();
     if (!b || !bike_present(*b)) continue;
     view.index_of_slot[i] = static_cast<int>(view.present.size());
-    view.present.push_back(frame_seen(*b));
+    view.present.push_back(frame_seen(s.slots[i]));
   }
 }
 
@@ -322,6 +320,7 @@ void drive_robot(Session& s, int slot, RobotView* view) {
   ctx.ground = &current_track().terrain;
   ctx.others = &view->present;
   ctx.self = self;
+  ctx.before_first_gate = r.timing.gates_passed == 0;
   ctx.random = &s.random;
 
   DriveInputs in;
@@ -349,9 +348,8 @@ void drive_robot(Session& s, int slot, RobotView* view) {
   }
   if (robot_start_step(bike, r.robot, ctx)) return;
   // A bike stood up or put back has moved: the others see it where it is now.
-  if (stood_up_after_lying(bike, r.robot) ||
-      (!r.robot.fixed_path && put_back_on_line(s, slot, last_gate))) {
-    if (self >= 0) view->present[self] = frame_seen(bike);
+  if (stood_up_after_lying(bike, r.robot) || (!r.robot.fixed_path && put_back_on_course(s, slot, *view))) {
+    if (self >= 0) view->present[self] = frame_seen(r);
     return;
   }
   if (path.hold_controls) return;

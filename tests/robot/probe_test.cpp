@@ -19,6 +19,12 @@ OtherBike bike_at(double x, double z, double vx, double vz) {
   return b;
 }
 
+OtherBike facing(OtherBike b, double fx, double fz) {
+  b.facing[0] = fx;
+  b.facing[1] = fz;
+  return b;
+}
+
 TEST(Probes, BikesInLineMeetAndBikesAbreastFarApartDoNot) {
   struct Case {
     OtherBike a, b;
@@ -33,6 +39,12 @@ TEST(Probes, BikesInLineMeetAndBikesAbreastFarApartDoNot) {
       {bike_at(0, 0, 0, -30), bike_at(10, 0, 0, -30), false},
       // Crossing paths: one along z, one along x, over the same point.
       {bike_at(0, 10, 0, -20), bike_at(-10, 0, 20, 0), true},
+      // Stopped side by side 5 ft apart, both facing -z along the course:
+      // probes along the way they face, which do not meet (probes along
+      // the world's x would lie one over the other).
+      {facing(bike_at(0, 0, 0.3, 0.2), 0, -1), facing(bike_at(5, 0, -0.2, 0.1), 0, -1), false},
+      // Stopped one behind the other along the course: they meet.
+      {facing(bike_at(0, 6, 0, 0), 0, -1), facing(bike_at(0, 0, 0.5, 0), 0, -1), true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(probes_overlap(c.a, c.b), c.meet);
@@ -46,9 +58,10 @@ struct Corners {
   double x[4], z[4];
 };
 Corners corners_of(const OtherBike& b) {
-  double hx = 1, hz = 0;
+  // At rest, the way the bike faces.
+  double hx = b.facing[0], hz = b.facing[1];
   const double l = std::hypot(b.velocity[0], b.velocity[2]);
-  if (l > 1e-6) hx = b.velocity[0] / l, hz = b.velocity[2] / l;
+  if (l > kRestSpeed) hx = b.velocity[0] / l, hz = b.velocity[2] / l;
   const double speed =
       std::sqrt(b.velocity[0] * b.velocity[0] + b.velocity[1] * b.velocity[1] + b.velocity[2] * b.velocity[2]);
   const double along[4] = {-4, 4 + speed, 4 + speed, -4}, across[4] = {-2, -2, 2, 2};
@@ -85,6 +98,12 @@ TEST(Probes, MeetExactlyWhenTheirSidesCross) {
     OtherBike a = bike_at(400 + place(rng), 300 + place(rng), speed(rng), speed(rng));
     OtherBike b = bike_at(400 + place(rng), 300 + place(rng), speed(rng), speed(rng));
     if (trial % 5 == 0) b.velocity[0] = b.velocity[2] = 0;
+    if (trial % 7 == 0) {
+      // Nearly stopped, facing some way along the course.
+      const double angle = place(rng);
+      a.velocity[0] = a.velocity[2] = 0.4;
+      a.facing[0] = std::cos(angle), a.facing[1] = std::sin(angle);
+    }
     const bool cross = sides_cross(corners_of(a), corners_of(b));
     ASSERT_EQ(probes_overlap(a, b), cross) << trial;
     met += cross;

@@ -140,6 +140,45 @@ INSTANTIATE_TEST_SUITE_P(Tracks, ShippedLines,
                            return std::string(i.param.track) + "_" + i.param.skill;
                          });
 
+// Every value of a key in --json output, in rider order.
+std::vector<int> counts_of(const std::string& json, const std::string& key) {
+  std::vector<int> out;
+  const std::string k = "\"" + key + "\": ";
+  for (size_t at = json.find(k); at != std::string::npos; at = json.find(k, at + 1))
+    out.push_back(std::atoi(json.c_str() + at + k.size()));
+  return out;
+}
+
+// A full field of 40 robots out of the gate and through the first corners,
+// the most crowded part of a race: the robots ride behind each other
+// instead of into each other, and the marshals leave riders that are on
+// their way alone. (Without the robots slowing for the bikes ahead, 40 to
+// 50 of them fall here; with marshals that put back every rider who crossed
+// no gate for 12 s, 20 to 30 are put back.)
+TEST(KrsimRobots, AFullFieldGetsAwayWithFewFallsAndFewPutBacks) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "40 bikes for a minute: too slow under the sanitizer";
+#endif
+  for (const char* track : {"rabbithill", "gullyrun"}) {
+    SCOPED_TRACE(track);
+    TempDir home;
+    // The gate drops 13 to 15 s in; this runs about 45 s after it.
+    const CommandResult r = race(home, std::string("--track ") + track + " --riders 40 --laps 1 --seed 1 --steps 8000 --json");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<int> put_backs = counts_of(r.out, "put_backs"), crashes = counts_of(r.out, "crashes"),
+                           gates = gates_of(r.out);
+    ASSERT_EQ(put_backs.size(), 40u) << r.out;
+    ASSERT_EQ(crashes.size(), 40u) << r.out;
+    ASSERT_EQ(gates.size(), 40u) << r.out;
+    int total_put_backs = 0, total_crashes = 0;
+    for (int n : put_backs) total_put_backs += n;
+    for (int n : crashes) total_crashes += n;
+    EXPECT_LE(total_put_backs, 4) << r.out;
+    EXPECT_LE(total_crashes, 6) << r.out;
+    for (int g : gates) EXPECT_GE(g, 3) << "every rider is on his way round the lap\n" << r.out;
+  }
+}
+
 TEST(KrsimRobots, ALearningRaceChangesTheLinesFileAndTheNextRaceReadsIt) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "rides a whole lap to make the lines: too slow under the sanitizer";

@@ -3,8 +3,8 @@
 // course's centre line. Everything is derived from the plan and a fixed
 // seed, so the output is identical run to run.
 #include <algorithm>
-#include <cstdarg>
 #include <cmath>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -261,6 +261,23 @@ struct Placed {
   double x, z, r;
 };
 
+// Feet a turn marker keeps from the straight way between two gates.
+constexpr double kCutClearance = 10;
+
+// Whether (x, z) lies within `margin` of the straight way from one gate's
+// centre to the next (around the lap), the tightest line a rider takes.
+bool near_gate_cut(const Course& c, const Gates& g, double x, double z, double margin) {
+  const int n = static_cast<int>(g.points.size());
+  for (int k = 0; k < n; ++k) {
+    const CoursePoint& a = c.at(g.points[k]);
+    const CoursePoint& b = c.at(g.points[(k + 1) % n]);
+    const double dx = b.x - a.x, dz = b.z - a.z, l2 = dx * dx + dz * dz;
+    const double f = l2 > 1e-9 ? std::clamp(((x - a.x) * dx + (z - a.z) * dz) / l2, 0.0, 1.0) : 0.0;
+    if (std::hypot(a.x + dx * f - x, a.z + dz * f - z) < margin) return true;
+  }
+  return false;
+}
+
 // Hay bales lining the outside of every berm, tuff blocks at the inside
 // of the tightest turns, tents in the paddock.
 std::string statues(const Course& c, const Gates& g, Lcg& rng) {
@@ -307,6 +324,9 @@ std::string statues(const Course& c, const Gates& g, Lcg& rng) {
     double o = p.width / 2 + 6;
     double x = p.x + r.x * o * side, z = p.z + r.z * o * side;
     if (!inside(t, x, z, 4) || !free_at(x, z, 2.0) || c.clearance(x, z) < 1) continue;
+    // Riders take a tight turn from gate to gate, cutting inside the
+    // course's middle line: none stands within reach of that cut.
+    if (near_gate_cut(c, g, x, z, kCutClearance)) continue;
     add(x, z, 2.0, facing(d), "tuffblock");
     last = c.along[i];
   }
