@@ -321,14 +321,18 @@ std::string statues(const Course& c, const Gates& g, Lcg& rng) {
     const CoursePoint& p = c.at(i);
     Vec2 d = c.tangent(i), r = right_of(d);
     double side = k > 0 ? 1 : -1;  // the inside, clear of a rider cutting the apex
-    double o = p.width / 2 + 6;
-    double x = p.x + r.x * o * side, z = p.z + r.z * o * side;
-    if (!inside(t, x, z, 4) || !free_at(x, z, 2.0) || c.clearance(x, z) < 1) continue;
     // Riders take a tight turn from gate to gate, cutting inside the
-    // course's middle line: none stands within reach of that cut.
-    if (near_gate_cut(c, g, x, z, kCutClearance)) continue;
-    add(x, z, 2.0, facing(d), "tuffblock");
-    last = c.along[i];
+    // course's middle line: the marker stands further in until it is out
+    // of reach of that cut.
+    for (double out = 6; out <= 30; out += 6) {
+      double o = p.width / 2 + out;
+      double x = p.x + r.x * o * side, z = p.z + r.z * o * side;
+      if (!inside(t, x, z, 4) || !free_at(x, z, 2.0) || c.clearance(x, z) < 1) continue;
+      if (near_gate_cut(c, g, x, z, kCutClearance)) continue;
+      add(x, z, 2.0, facing(d), "tuffblock");
+      last = c.along[i];
+      break;
+    }
   }
   // The paddock: the open ground farthest from the course, near the middle
   // of the field, with a row of tents.
