@@ -6,11 +6,11 @@
 // KR_TEST_FRAMES=/some/folder keeps a frame of each view as a PNG.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "tests/app/game_process.h"
+#include "tests/app/video_frames.h"
 #include "tests/support/gl/gl_window.h"
 #include "tests/support/test_env.h"
 
@@ -25,25 +25,6 @@ constexpr int kFramesPerView = 16;  // at 32 frames a second
 
 // The clear colour: where nothing is drawn.
 constexpr int kClear[3] = {50, 153, 204};
-
-std::vector<RgbFrame> frames_of(const std::string& video) {
-  std::vector<RgbFrame> frames;
-  size_t at = 0;
-  while (at < video.size()) {
-    int width = 0, height = 0, maximum = 0, used = 0;
-    if (std::sscanf(video.c_str() + at, "P6\n%d %d\n%d\n%n", &width, &height, &maximum, &used) != 3 || used == 0)
-      break;
-    at += used;
-    const size_t size = static_cast<size_t>(width) * height * 3;
-    if (maximum != 255 || video.size() - at < size) break;
-    RgbFrame f;
-    f.width = width, f.height = height;
-    f.rgb.assign(video.begin() + at, video.begin() + at + size);
-    frames.push_back(std::move(f));
-    at += size;
-  }
-  return frames;
-}
 
 std::vector<RgbFrame> record(const std::string& track, std::string* log) {
   TempDir scratch;

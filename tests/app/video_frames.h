@@ -37,3 +37,9 @@ inline std::vector<RgbFrame> frames_of(const std::string& video, std::string* pr
   }
   return frames;
 }
+
+// The same, for a recording the caller checks by its frame count.
+inline std::vector<RgbFrame> frames_of(const std::string& video) {
+  std::string problem;
+  return frames_of(video, &problem);
+}
