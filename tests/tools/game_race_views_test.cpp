@@ -1,16 +1,19 @@
 // A recorded race played back by the game with the picture, headless: the
 // recorded video at a locked 32 frames a second. Skip and rewind jump the
 // picture with the demo's clock; ten riders at the gate drop and in the
-// first turn from the rider's eyes, the orbit camera and the track camera
-// the track chooses for the rider's gate, on both tracks, each view with
-// sky above ground, and two runs recording the same frames.
+// first turn from the rider's eyes, the orbit camera and two track cameras
+// (the one the track chooses for the rider's gate, and another), on both
+// tracks, each view with sky above ground, and two runs recording the same
+// frames.
 //
 // KR_TEST_FRAMES=/some/folder keeps a frame of each view as a PNG.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -37,12 +40,14 @@ double difference(const RgbFrame& a, const RgbFrame& b) {
 }
 
 // The key presses of a script: one down and one up a hundredth of a second
-// later, in order from `at` on, a twentieth of a second apart.
+// later, in order from `at` on, a twentieth of a second apart. A control
+// read as held (not typed) is held over a few frames with hold().
 struct Script {
   std::ostringstream text;
   void press(double at, const std::string& key, int times = 1) {
     for (int i = 0; i < times; ++i, at += 0.05) text << at << " " << key << " down\n" << at + 0.01 << " " << key << " up\n";
   }
+  void hold(double at, const std::string& key) { text << at << " " << key << " down\n" << at + 0.1 << " " << key << " up\n"; }
 };
 
 // A race of robots on a track, recorded by krsim: the demo and the step the
@@ -194,31 +199,70 @@ TEST(GameDemoPlayback, SkipAndRewindJumpTheClockAndThePicture) {
   EXPECT_LT(difference(back, at_gate), difference(back, racing) / 2) << "the rewind did not come back to the gate";
 }
 
-// Each view's last frame: sky above ground, no clear colour; the views
-// differ from each other.
+// The places of a track's cameras (x, z), in the order of its cameras file.
+std::vector<std::array<double, 2>> camera_places(const std::string& track) {
+  std::vector<std::array<double, 2>> places;
+  std::ifstream file(std::string(KR_GAME_DIR) + "/" + track + "/cameras");
+  std::string line;
+  while (std::getline(file, line)) {
+    double x, y, z;
+    if (std::sscanf(line.c_str(), "addcamera %lf %lf %lf", &x, &y, &z) == 3) places.push_back({x, z});
+  }
+  return places;
+}
+
+// A second track camera for a moment, left where its file puts it (looking
+// along +z): of the cameras within 600 ft of the rider, other than the one
+// nearest him (the one the track's map chooses for his gate), the one that
+// has him nearest its line of sight. Its digit key, "1" for the first.
+int second_camera_digit(const std::vector<std::array<double, 2>>& places, double x, double z) {
+  int nearest = -1, best = -1;
+  double nearest_d = 1e18, best_cos = -2;
+  for (size_t i = 0; i < places.size(); ++i) {
+    const double d = std::hypot(x - places[i][0], z - places[i][1]);
+    if (d < nearest_d) nearest_d = d, nearest = static_cast<int>(i);
+  }
+  for (size_t i = 0; i < places.size() && i < 9; ++i) {
+    const double dx = x - places[i][0], dz = z - places[i][1], d = std::hypot(dx, dz);
+    if (static_cast<int>(i) == nearest || d > 600 || d < 1) continue;
+    if (dz / d > best_cos) best_cos = dz / d, best = static_cast<int>(i);
+  }
+  return best + 1;
+}
+
+const char* const kViewNames[] = {"rider", "orbit", "track_camera", "second_track_camera"};
+
+// Each view's last frame: sky (or, from a zoomed track camera, at least
+// something bluer) above the ground, no clear colour; the views differ from
+// each other.
 void expect_views(const std::vector<RgbFrame>& frames, const std::vector<size_t>& last, const std::string& track,
                   const char* moment) {
-  const char* const names[] = {"rider", "orbit", "track_camera"};
   for (size_t v = 0; v < last.size(); ++v) {
-    SCOPED_TRACE(names[v]);
+    SCOPED_TRACE(std::string(moment) + " " + kViewNames[v]);
     ASSERT_LT(last[v], frames.size());
     const RgbFrame& f = frames[last[v]];
-    save_frame_for_eyes(f, std::string("race_") + track + "_" + moment + "_" + names[v]);
+    save_frame_for_eyes(f, std::string("race_") + track + "_" + moment + "_" + kViewNames[v]);
     const int h = f.height;
     const MeanColour sky = f.mean(0, 0, f.width, h / 10);
     const MeanColour ground = f.mean(0, h * 7 / 10, f.width, h);
-    EXPECT_GT(sky.blue, sky.red) << "no blue sky at the top";
+    // An aimed track camera zooms in on the rider and may see only trees
+    // above him.
+    if (v < 2) {
+      EXPECT_GT(sky.blue, sky.red) << "no blue sky at the top";
+    }
     EXPECT_GT(sky.blue, ground.blue) << "the ground is not below the sky";
     EXPECT_LT(f.count_near(kClear[0], kClear[1], kClear[2]), f.width * h / 20) << "the clear colour shows";
-    for (size_t w = 0; w < v; ++w) EXPECT_GT(difference(f, frames[last[w]]), 8) << "the same as " << names[w];
+    for (size_t w = 0; w < v; ++w) EXPECT_GT(difference(f, frames[last[w]]), 8) << "the same as " << kViewNames[w];
   }
 }
 
 // Ten riders at the gate drop and in the first turn, each moment from the
-// rider's eyes, the orbit camera and the track camera (on its own: Right
-// Ctrl in that view lets the track's camera map choose the camera for the
-// rider's gate and aim it at him), half a second each; the demo is
-// skipped to a second before the drop and over the straight between.
+// rider's eyes, the orbit camera and two track cameras, half a second
+// each: the one the track's camera map chooses for the rider's gate and
+// aims at him (Right Ctrl there turns the auto camera on, and it cuts to
+// that camera from another), then, with the auto camera off again, another
+// one by its digit, looking where its file puts it. The demo is skipped to a second before the drop and over the
+// straight between. Two runs record the same frames.
 TEST(GameRaceViews, TenRidersFromEveryViewAtTheDropAndInTheFirstTurn) {
   const struct {
     const char* track;
@@ -230,6 +274,8 @@ TEST(GameRaceViews, TenRidersFromEveryViewAtTheDropAndInTheFirstTurn) {
     TempDir scratch;
     const Recorded race = record_race(scratch, track, 10, 15 * 128 + (t.to_turn + 3) * 128);
     ASSERT_GT(race.drop_step, 0);
+    const std::vector<std::array<double, 2>> places = camera_places(track);
+    ASSERT_GE(places.size(), 3u) << track << " has too few cameras";
     const double drop = race.drop_step / 128.0;
     const int to_drop = static_cast<int>(drop) - 2;  // presses of "/" before
     const double view = 0.5;
@@ -241,16 +287,29 @@ TEST(GameRaceViews, TenRidersFromEveryViewAtTheDropAndInTheFirstTurn) {
     double g = drop - to_drop - 1;
     std::vector<size_t> last;
     for (int moment = 0; moment < 2; ++moment) {
+      // Where the rider is while the track cameras show him.
+      const int step = race.drop_step + (moment == 0 ? 96 : t.to_turn * 128);
+      double x = 0, z = 0;
+      ASSERT_TRUE(bike_at(race.csv, 0, step - step % 4, &x, &z)) << "step " << step;
+      const int digit = second_camera_digit(places, x, z);
+      ASSERT_GT(digit, 0) << "no second camera near the rider";
       // The last frame of each view: the one before the key that ends it.
-      for (int v = 1; v <= 3; ++v) {
-        last.push_back(static_cast<size_t>(std::floor((g + v * view) / kFrame)) - 1);
-        keys.press(g + v * view, "Tab");
-      }
-      if (moment == 0) keys.press(g + view * 2 + 0.1, "Right Ctrl");
-      // Over the straight to the first turn: a second less than the three
-      // views took.
-      keys.press(g + 3 * view + 0.05, "/", t.to_turn - 2);
-      g += 3 * view + 0.5;
+      for (int v = 1; v <= 4; ++v) last.push_back(static_cast<size_t>(std::floor((g + v * view) / kFrame)) - 1);
+      keys.press(g + view, "Tab");
+      keys.press(g + 2 * view, "Tab");
+      // The track camera: the other camera by its digit first, so that the
+      // auto camera, once on, cuts to the map's camera and aims at once;
+      // then the auto camera off again and the other camera back.
+      keys.press(g + 2 * view + 0.02, std::to_string(digit));
+      keys.hold(g + 2 * view + 0.07, "Right Ctrl");
+      keys.hold(g + 3 * view, "Right Ctrl");
+      keys.press(g + 3 * view + 0.15, std::to_string(digit));
+      keys.press(g + 4 * view, "Tab");
+      // Over the straight: the track cameras of the turn show the demo's
+      // clock from half a second before to half a second after the drop
+      // plus to_turn.
+      keys.press(g + 4 * view + 0.05, "/", t.to_turn - 3);
+      g += 4 * view + 0.5;
     }
     const double seconds = g - 0.5;
 
@@ -258,15 +317,13 @@ TEST(GameRaceViews, TenRidersFromEveryViewAtTheDropAndInTheFirstTurn) {
     ASSERT_EQ(run.status, 0) << run.err << run.log;
     const std::vector<RgbFrame> frames = frames_of(run.out);
     ASSERT_EQ(frames.size(), static_cast<size_t>(std::lround(seconds / kFrame)));
-    expect_views(frames, {last[0], last[1], last[2]}, track, "drop");
-    expect_views(frames, {last[3], last[4], last[5]}, track, "turn");
-    if (track == "rabbithill") {
-      const GameRun again = play(race.demo, keys.text.str(), seconds, true);
-      ASSERT_EQ(again.status, 0) << again.err;
-      const std::vector<RgbFrame> same = frames_of(again.out);
-      ASSERT_EQ(same.size(), frames.size());
-      for (size_t k = 0; k < frames.size(); ++k) EXPECT_TRUE(same[k].rgb == frames[k].rgb) << "frame " << k;
-    }
+    expect_views(frames, {last[0], last[1], last[2], last[3]}, track, "drop");
+    expect_views(frames, {last[4], last[5], last[6], last[7]}, track, "turn");
+    const GameRun again = play(race.demo, keys.text.str(), seconds, true);
+    ASSERT_EQ(again.status, 0) << again.err;
+    const std::vector<RgbFrame> same = frames_of(again.out);
+    ASSERT_EQ(same.size(), frames.size());
+    for (size_t k = 0; k < frames.size(); ++k) EXPECT_TRUE(same[k].rgb == frames[k].rgb) << "frame " << k;
   }
 }
 
