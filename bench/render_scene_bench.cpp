@@ -1,11 +1,16 @@
 // The whole frame on the software rasteriser (Mesa llvmpipe) at 1280 x 720:
-// Rabbit Hill from a rider's eyes in a recorded race of 20 riders, from a
-// second before the gate drops into the first straight, once for each
-// graphics preset, side by side in one run. Per preset:
+// Rabbit Hill from a rider's eyes in a recorded race of 20 riders, the
+// five seconds from the gate into the first turn with the most bikes in his
+// view (the rider at the back of the pack), once for each graphics preset,
+// side by side in one run. Per preset:
 //   median_ms, p95_ms  the frame (scene, glFinish, swap), wall clock
 //   triangles          ground + models + two a billboard, per frame
 //   textures, shaders  texture binds and program switches, per frame
 //   bikes_in_view      other bikes inside the field of view within 500 ft
+//   seconds            when the five seconds start, from the gate drop
+//   bike_10ft, bike_60ft
+//                      the triangles of the followed bike and its rider seen
+//                      from outside 10 ft and 60 ft away
 //   terrain, models, billboards, rest
 //                      shares of the frame (a second pass that finishes the
 //                      GL work after each part of the scene to time it)
@@ -26,6 +31,7 @@
 #include <vector>
 
 #include "app/configured_settings.h"
+#include "assets/model_cache.h"
 #include "bike/bike.h"
 #include "bike/body_pose.h"
 #include "bike/physics_world.h"
@@ -57,6 +63,9 @@ constexpr const char* kTrack = "rabbithill";
 constexpr int kStepsPerFrame = 4;  // 32 frames a second
 constexpr int kTimedFrames = 160;  // five seconds of the race
 constexpr int kPartFrames = 48;
+// The timed five seconds start at most this many frames after a second
+// before the drop.
+constexpr int kSearchFrames = 8 * 32;
 
 using Clock = std::chrono::steady_clock;
 
@@ -112,7 +121,7 @@ const Recording& recording() {
     request.demo_file = out.file;
     if (session_setup(request)) {
       out.start_step = current_session().race.start_step;
-      const int end = out.start_step + (kTimedFrames + 64) * kStepsPerFrame;
+      const int end = out.start_step + (kSearchFrames + kTimedFrames + kPartFrames) * kStepsPerFrame;
       while (current_session().race.race_step < end) frame_step();
       out.made = true;
     }
@@ -164,7 +173,8 @@ bool eyes_of(int slot, CameraFrame* camera) {
   return true;
 }
 
-// Other bikes in the camera's field of view within 500 ft.
+// Other bikes in view range: in the camera's horizontal field of view
+// within 500 ft.
 int bikes_in_view(const CameraFrame& c) {
   const double t = std::tan(c.fov * 3.14159265358979 / 360);
   int n = 0;
@@ -183,16 +193,38 @@ int bikes_in_view(const CameraFrame& c) {
   return n;
 }
 
-// The rider who sees most of the field four seconds after the drop (the
-// pack strung out ahead of him): the view the benchmark follows.
-int rider_to_follow(int start_step) {
-  while (current_session().race.race_step < start_step + 4 * kStepsPerFrame * 32) frame_step();
-  int best = 0, most = -1;
+// The rider and the moment to follow: of every rider's eyes over the
+// first seconds of the race (from a second before the drop), the five
+// seconds with the most other bikes in view range, on average. At the gate
+// the grid stands side by side; once it has dropped, the riders at the back
+// see the pack ahead of them into the first turn.
+struct Follow {
+  int slot = 0;
+  int first_step = 0;  // the race step of the first timed frame
+  double in_view = 0;
+};
+
+Follow moment_to_follow(int start_step) {
+  const int first = start_step - 32 * kStepsPerFrame;
+  const int frames = kSearchFrames + kTimedFrames;
+  std::vector<std::vector<int>> seen(kSlotCount, std::vector<int>(frames, 0));
+  while (current_session().race.race_step < first) frame_step();
+  for (int f = 0; f < frames; ++f) {
+    for (int s = 0; s < kSlotCount; ++s) {
+      CameraFrame c;
+      if (eyes_of(s, &c)) seen[s][f] = bikes_in_view(c);
+    }
+    for (int k = 0; k < kStepsPerFrame; ++k) frame_step();
+  }
+  Follow best;
   for (int s = 0; s < kSlotCount; ++s) {
-    CameraFrame c;
-    if (!eyes_of(s, &c)) continue;
-    const int n = bikes_in_view(c);
-    if (n > most) best = s, most = n;
+    long sum = 0;
+    for (int f = 0; f < kTimedFrames; ++f) sum += seen[s][f];
+    for (int f = 0; f + kTimedFrames <= frames; ++f) {
+      if (f > 0) sum += seen[s][f + kTimedFrames - 1] - seen[s][f - 1];
+      const double mean = static_cast<double>(sum) / kTimedFrames;
+      if (mean > best.in_view) best = {s, first + f * kStepsPerFrame, mean};
+    }
   }
   return best;
 }
@@ -216,6 +248,22 @@ void mark_part(ScenePart part) {
     case ScenePart::Billboards: g_part_seconds[kBillboards] += s; break;
     default: g_part_seconds[kRest] += s; break;
   }
+}
+
+// The triangles of a bike and its rider seen from outside at a distance,
+// with the preset's level of detail.
+long bike_triangles(const Bike& bike, double distance) {
+  const BikeVisuals& v = bike.visuals;
+  long n = 0;
+  for (ModelId id : {v.frame, v.side_plates, v.fork_upper, v.front_plate, v.fork_lower, v.swingarm, v.front_wheel,
+                     v.rear_wheel, v.rider_plate, v.body, v.head}) {
+    const Model* m = model_by_id(id);
+    if (!m) continue;
+    const GraphicsParams& g = graphics_params();
+    for (const ModelPart& p : model_choose_lod(*m, distance, g.model_lod_bias, g.model_lod_scale).parts)
+      n += p.face_count;
+  }
+  return n;
 }
 
 double percentile(std::vector<double> v, double p) {
@@ -242,11 +290,12 @@ void BM_RiderViewOfA20RiderRace(benchmark::State& state) {
     end_playback();
     return;
   }
-  const int slot = rider_to_follow(rec.start_step);
-  // Back to a second before the drop.
+  const Follow follow = moment_to_follow(rec.start_step);
+  const int slot = follow.slot;
+  // Back to the moment's start.
   seek_demo(-1e6);
   frame_step();
-  while (current_session().race.race_step < rec.start_step - 32 * kStepsPerFrame) frame_step();
+  while (current_session().race.race_step < follow.first_step) frame_step();
 
   std::vector<double> frame_ms;
   double triangles = 0, textures = 0, shaders = 0, in_view = 0;
@@ -289,6 +338,11 @@ void BM_RiderViewOfA20RiderRace(benchmark::State& state) {
   state.counters["textures"] = textures / n;
   state.counters["shaders"] = shaders / n;
   state.counters["bikes_in_view"] = in_view / n;
+  if (const Bike* bike = slot_bike(slot)) {
+    state.counters["bike_10ft"] = static_cast<double>(bike_triangles(*bike, 10));
+    state.counters["bike_60ft"] = static_cast<double>(bike_triangles(*bike, 60));
+  }
+  state.counters["seconds"] = (follow.first_step - rec.start_step) * (1.0 / 128);
   state.counters["terrain"] = g_part_seconds[kTerrain] / total;
   state.counters["models"] = g_part_seconds[kModels] / total;
   state.counters["billboards"] = g_part_seconds[kBillboards] / total;

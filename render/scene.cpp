@@ -135,6 +135,9 @@ void part_done(ScenePart part) {
 // the camera sees it in.
 // How far a bike and its rider reach from the middle of the two, feet.
 constexpr double kBikeReach = 8;
+// Beyond this distance (feet) a bike's reflections are a few pixels of
+// shine: its second, additive pass is left out.
+constexpr double kReflectionReach = 40;
 
 void riders_draw(const CameraFrame& camera, const float alpha[], bool opaque, const Lighting& lighting) {
   const ProjectionExtents& extents = projection_extents();
@@ -149,14 +152,17 @@ void riders_draw(const CameraFrame& camera, const float alpha[], bool opaque, co
     // A bike and its rider lie within a sphere around the middle of the
     // frame and the rider's body (apart after a crash): one outside the
     // view costs its thousands of triangles for nothing.
+    context.environment = lighting.sky[SkyEnv];
     if (s != camera.own_slot) {
       const BodyPose frame = body_pose(*bike, kBodyFrame), rider = body_pose(*bike, kBodyRider);
-      double mid[3], half = 0;
+      double mid[3], half = 0, away = 0;
       for (int i = 0; i < 3; ++i) {
         mid[i] = (frame.position[i] + rider.position[i]) / 2;
         half += (frame.position[i] - mid[i]) * (frame.position[i] - mid[i]);
+        away += (mid[i] - camera.position[i]) * (mid[i] - camera.position[i]);
       }
       if (!sphere_in_view(camera, extents, mid, kBikeReach + std::sqrt(half))) continue;
+      if (away > kReflectionReach * kReflectionReach) context.environment = 0;
     }
     context.alpha = alpha[s];
     drawBike(*bike, bike_view_for(camera.own_slot, s, scene_options().hide_rider), context);

@@ -22,6 +22,7 @@
 #include "bike/body_pose.h"
 #include "bike/crash.h"
 #include "bike/rider_pose.h"
+#include "config/graphics_params.h"
 #include "session/cameras.h"
 #include "platform/messages.h"
 #include "platform/units.h"
@@ -112,20 +113,22 @@ struct BikeDrawing : BikeWorld {
     glFogf(GL_FOG_DENSITY, 0);
   }
 
-  CameraFrame orbit_camera(const Bike& b, double angle) {
+  // The orbit camera `distance` feet from the bike, its height and field of
+  // view scaled with it, so the bike fills the same part of every frame.
+  CameraFrame orbit_camera(const Bike& b, double angle, double distance = 12) {
     const BodyPose frame = body_pose(b, kBodyFrame);
     CameraTarget target;
     std::memcpy(target.position, frame.position, sizeof target.position);
     std::memcpy(target.rotation, frame.rotation, sizeof target.rotation);
     OrbitState orbit;
     orbit.angle = angle;
-    orbit.distance = 12;
-    orbit.height = 1.5;
+    orbit.distance = distance;
+    orbit.height = 1.5 * distance / 12;
     const CameraView v = orbit_camera_view(orbit, target, ground, OrbitViewSettings());
     CameraFrame c;
     std::memcpy(c.position, v.eye, sizeof c.position);
     std::memcpy(c.axes, v.axes, sizeof c.axes);
-    c.fov = 60;
+    c.fov = 2 * std::atan(std::tan(kPi / 6) * 12 / distance) * 180 / kPi;
     return c;
   }
 
@@ -282,6 +285,41 @@ TEST_F(BikeDrawing, TwoStrokesFourStrokesAndFiftiesLookDifferent) {
         }
       EXPECT_GT(differ, frames[i].width * frames[i].height / 100) << models[i] << " and " << models[j];
     }
+}
+
+// Seen from farther away (and through a longer lens, so it fills the same
+// part of the frame) a bike is drawn from its coarser variants: from 32 ft
+// and again from 64 ft on far fewer triangles, and it still covers about
+// the same pixels in its brand's colour.
+TEST_F(BikeDrawing, ADistantBikeIsDrawnCoarserAndStillReadsAsItself) {
+  GraphicsParams& g = graphics_params();
+  const GraphicsParams kept = g;
+  g.model_lod_bias = 0;
+  g.model_lod_scale = 1;
+  for (const BikeCase& c : kBikes) {
+    SCOPED_TRACE(c.model);
+    Bike& b = dressed(c.model);
+    ride(96);
+    const double distances[] = {12, 48, 96};
+    long triangles[3];
+    double share[3];
+    int hue[3];
+    for (int k = 0; k < 3; ++k) {
+      const RgbFrame f = draw(b, orbit_camera(b, 2.2, distances[k]), kBikeSeenFromOutside,
+                              std::string("bike-") + c.model + "-at-" + std::to_string(int(distances[k])) + "ft");
+      triangles[k] = last_polygons, share[k] = drawn_share(f), hue[k] = hue_count(f, c.hue);
+    }
+    std::printf("%s: %ld, %ld and %ld triangles at 12, 48 and 96 ft\n", c.model, triangles[0], triangles[1],
+                triangles[2]);
+    EXPECT_LT(triangles[1], triangles[0] / 2);
+    EXPECT_LT(triangles[2], triangles[1] * 3 / 4);
+    for (int k = 1; k < 3; ++k) {
+      EXPECT_NEAR(share[k], share[0], share[0] * 0.25) << distances[k] << " ft";
+      EXPECT_GT(hue[k], hue[0] * 2 / 3) << distances[k] << " ft";
+    }
+    bikes.clear();
+  }
+  g = kept;
 }
 
 TEST_F(BikeDrawing, TheRidersOwnViewShowsHisBikeAndHisArmsOnlyWhenAsked) {

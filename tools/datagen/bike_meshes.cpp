@@ -82,8 +82,21 @@ std::vector<std::array<int, 3>> triangulate(const std::vector<std::array<float, 
 
 }  // namespace
 
-JmPart tube(const std::vector<P3>& points, const std::vector<float>& radii, int sides, const UvRect& uv, bool caps) {
+namespace {
+int g_divisor = 1;
+}  // namespace
+
+CoarseShapes::CoarseShapes(int divisor) : previous_(g_divisor) { g_divisor = std::max(divisor, 1); }
+CoarseShapes::~CoarseShapes() { g_divisor = previous_; }
+
+bool shapes_coarse() { return g_divisor > 1; }
+
+int points_around(int wanted, int least) { return std::max(std::min(wanted, least), wanted / g_divisor); }
+
+JmPart tube(const std::vector<P3>& points, const std::vector<float>& radii, int sides_wanted, const UvRect& uv,
+            bool caps) {
   JmPart part;
+  const int sides = points_around(sides_wanted, 3);
   const size_t n = points.size();
   if (n < 2) return part;
   auto radius = [&](size_t i) { return radii.size() == 1 ? radii[0] : radii[std::min(i, radii.size() - 1)]; };
@@ -129,9 +142,11 @@ JmPart tube(const std::vector<P3>& points, const std::vector<float>& radii, int 
   return part;
 }
 
-JmPart loft(const std::vector<LoftSection>& sections, int around, const UvRect& side, float z0, float z1, float y0,
-            float y1) {
+JmPart loft(const std::vector<LoftSection>& sections, int around_wanted, const UvRect& side, float z0, float z1,
+            float y0, float y1) {
   JmPart part;
+  // A multiple of four keeps the corners of the squarer sections.
+  const int around = std::max(4, points_around(around_wanted, 8) / 4 * 4);
   const size_t n = sections.size();
   auto point = [&](const LoftSection& s, int k) {
     const float a = kTau * k / around, c = std::cos(a), si = std::sin(a);
@@ -252,8 +267,9 @@ JmPart strip(const std::vector<std::array<float, 2>>& path, const std::vector<fl
   return part;
 }
 
-JmPart ellipsoid(float rx, float ry, float rz, int rings, int sides, const UvRect& uv) {
+JmPart ellipsoid(float rx, float ry, float rz, int rings_wanted, int sides_wanted, const UvRect& uv) {
   JmPart part;
+  const int rings = points_around(rings_wanted, 4), sides = points_around(sides_wanted, 6);
   for (int r = 0; r <= rings; ++r) {
     const float t = 3.14159265f * r / rings, st = std::sin(t), ct = std::cos(t);
     for (int s = 0; s <= sides; ++s) {

@@ -17,6 +17,27 @@ inline P3 operator-(P3 a, P3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 inline P3 operator*(P3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
 inline P3 mirror_x(P3 a) { return {-a.x, a.y, a.z}; }
 
+// The distant variants of the models are the same shapes with fewer points
+// around: while one of these lives, tubes, lofts and ellipsoids have
+// 1/divisor of the points around that their callers ask for (never fewer
+// than a tube, a loft or a ball needs to keep its outline).
+class CoarseShapes {
+ public:
+  explicit CoarseShapes(int divisor);
+  ~CoarseShapes();
+  CoarseShapes(const CoarseShapes&) = delete;
+  CoarseShapes& operator=(const CoarseShapes&) = delete;
+
+ private:
+  int previous_;
+};
+// The number of points around for a shape that asks for `wanted`, at
+// least `least`, under the current divisor.
+int points_around(int wanted, int least);
+// Whether a CoarseShapes lives: small details (rounded edges, tread
+// blocks) are left out.
+bool shapes_coarse();
+
 // A tube through the points with a radius at each (one radius for all when
 // the list has one), `sides` around, painted from `uv` (u around, v along);
 // closed at both ends with `caps`.

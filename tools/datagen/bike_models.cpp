@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -162,9 +163,11 @@ enum class Engine { Two125, Two250, Four250, Four450, Mini50 };
 
 bool two_stroke(Engine e) { return e == Engine::Two125 || e == Engine::Two250 || e == Engine::Mini50; }
 
+// A box with rounded edges; a plain one in a distant variant, where an
+// edge is less than a pixel.
 JmPart box(P3 centre, float sx, float sy, float sz, const UvRect& uv, float round = 0.04f) {
   const UvRect faces[6] = {uv, uv, uv, uv, uv, uv};
-  JmPart b = rounded_box(sx, sy, sz, round, 1, faces);
+  JmPart b = rounded_box(sx, sy, sz, shapes_coarse() ? 0 : round, 1, faces);
   jm_transform(b, JmTransform::translate(centre.x, centre.y, centre.z));
   return b;
 }
@@ -438,19 +441,22 @@ std::string wheel_picture(int alt) {
   return c.png_rgb();
 }
 
-// The wheel; `far` for its variant seen from 32 ft on: a coarser carcass
-// with fewer, bigger knobs (the silhouette stays knobbly) and the spokes
-// as a disc.
+// The wheel; `far` for its variants seen from 32 ft on (and, coarser
+// still under CoarseShapes, from 64 ft): a coarser carcass with fewer,
+// bigger knobs (the silhouette stays knobbly; from 64 ft none) and the
+// spokes as a disc.
 std::vector<JmPart> wheel_model(float outer, float width, bool sprocket_left, bool far = false) {
-  JmPart tyre = far ? knobbly_tyre(outer, outer - 0.3f, width, 24, 0.08f, kRubber, 24, 5)
+  // From 64 ft on a knob is below a pixel: the carcass alone.
+  const int around = points_around(24, 12), knobs = shapes_coarse() ? 0 : 24, ring_points = points_around(40, 16);
+  JmPart tyre = far ? knobbly_tyre(outer, outer - 0.3f, width, knobs, 0.08f, kRubber, around, points_around(5, 3))
                     : knobbly_tyre(outer, outer - 0.3f, width, 36, 0.07f, kRubber);
   tyre = shiny(tyre, 4, 0.05f);
   JmPart metal;
   // The rim: a ring; the spokes from the hub flanges to it, crossing.
   const float rim = outer - 0.32f;
   std::vector<P3> ring;
-  for (int i = 0; i <= 40; ++i) {
-    const float a = 2 * kPi * i / 40;
+  for (int i = 0; i <= ring_points; ++i) {
+    const float a = 2 * kPi * i / ring_points;
     ring.push_back({0, rim * std::cos(a), rim * std::sin(a)});
   }
   metal.append(tube(ring, {0.05f}, far ? 4 : 6, kRim, false));
@@ -649,14 +655,27 @@ void add_model(DataSet& ds, const std::string& name, const std::vector<JmPart>& 
   ds.add_core(name + ".jm.gz", gzip_bytes(jm_text(parts, bones, skeleton)));
 }
 
+// A model and its distant variants: fewer points around from 32 ft on
+// ("_lod5") and fewer again from 64 ft ("_lod6"), where a bike is a few
+// dozen pixels tall.
+void add_model_with_variants(DataSet& ds, const std::string& name, const std::function<std::vector<JmPart>()>& make,
+                             int bones = 0, const char* skeleton = "rigid") {
+  add_model(ds, name, make(), bones, skeleton);
+  for (int k : {5, 6}) {
+    const CoarseShapes coarse(k == 5 ? 2 : 4);
+    add_model(ds, name + "_lod" + std::to_string(k), make(), bones, skeleton);
+  }
+}
+
 void add_bike_parts(DataSet& ds, const std::string& base, Engine e) {
   const bool mini = e == Engine::Mini50;
-  add_model(ds, base + "_frame" + (mini ? "-mini" : ""), frame_model(e));
-  add_model(ds, base + "_side_plates" + (mini ? "-mini" : ""), side_plates_model(mini));
-  add_model(ds, base + "_fork_upper" + (mini ? "-mini" : ""), fork_upper_model(mini));
-  add_model(ds, base + "_front_plate" + (mini ? "-mini" : ""), front_plate_model(mini));
-  add_model(ds, base + "_fork_lower" + (mini ? "-mini" : ""), fork_lower_model());
-  add_model(ds, base + "_swingarm" + (mini ? "-mini" : ""), swingarm_model());
+  const std::string m = mini ? "-mini" : "";
+  add_model_with_variants(ds, base + "_frame" + m, [e] { return frame_model(e); });
+  add_model(ds, base + "_side_plates" + m, side_plates_model(mini));
+  add_model_with_variants(ds, base + "_fork_upper" + m, [mini] { return fork_upper_model(mini); });
+  add_model(ds, base + "_front_plate" + m, front_plate_model(mini));
+  add_model_with_variants(ds, base + "_fork_lower" + m, [] { return fork_lower_model(); });
+  add_model_with_variants(ds, base + "_swingarm" + m, [] { return swingarm_model(); });
 }
 
 void add_bike_picture(DataSet& ds, const std::string& name, const std::string& prefix, int alt, bool two) {
@@ -684,13 +703,18 @@ void gen_bike_models(DataSet& ds) {
   add_model(ds, "rear_wheel", wheel_model(1.0833f, 0.42f, true));
   add_model(ds, "front_wheel_lod5", wheel_model(1.1667f, 0.3f, false, true));
   add_model(ds, "rear_wheel_lod5", wheel_model(1.0833f, 0.42f, true, true));
+  {
+    const CoarseShapes coarse(2);
+    add_model(ds, "front_wheel_lod6", wheel_model(1.1667f, 0.3f, false, true));
+    add_model(ds, "rear_wheel_lod6", wheel_model(1.0833f, 0.42f, true, true));
+  }
   ds.add_core("wheels.png", wheel_picture(0));
   for (int alt = 1; alt <= 2; ++alt) ds.add_core("wheels-alt" + std::to_string(alt) + ".png", wheel_picture(alt));
 
-  add_model(ds, "rider_body", rider_body_model(), kBones, "rider");
+  add_model_with_variants(ds, "rider_body", rider_body_model, kBones, "rider");
   add_model(ds, "rider_body_fp", rider_body_fp_model(), kBones, "rider");
   add_model(ds, "rider_plate", rider_plate_model(), kBones, "rider");
-  add_model(ds, "rider_head", rider_head_model());
+  add_model_with_variants(ds, "rider_head", rider_head_model);
   ds.add_core("rider_body.png", gear_picture(0));
   ds.add_core("rider_head.png", helmet_picture(0));
   for (int alt = 1; alt <= 3; ++alt) {
