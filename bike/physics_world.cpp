@@ -1,16 +1,23 @@
 #include "bike/physics_world.h"
 
+#include <atomic>
 #include <chrono>
-
 #include <cstdio>
+#include <mutex>
 
 #include "platform/log.h"
 #include "platform/units.h"
 
 namespace {
 
+// Worlds may live on several threads at once (two races side by side):
+// the library starts with the first world anywhere and closes with the
+// last, and each thread that steps a world needs the library's data for
+// itself, made with its first world and freed with its last.
+std::mutex g_worlds_lock;
 int g_worlds = 0;
-long g_messages = 0;
+thread_local int t_worlds = 0;
+std::atomic<long> g_messages{0};
 
 void log_ode(const char* kind, int number, const char* format, va_list args) {
   ++g_messages;
@@ -28,16 +35,25 @@ void ode_message(int number, const char* format, va_list args) { log_ode("messag
 }  // namespace
 
 bool physics_world_create(PhysicsWorld& w) {
-  if (g_worlds == 0) {
-    dSetErrorHandler(ode_error);
-    dSetDebugHandler(ode_debug);
-    dSetMessageHandler(ode_message);
-    if (!dInitODE2(0)) {
-      tarn_log("Can't start the physics library\n");
+  {
+    std::lock_guard<std::mutex> hold(g_worlds_lock);
+    if (g_worlds == 0) {
+      dSetErrorHandler(ode_error);
+      dSetDebugHandler(ode_debug);
+      dSetMessageHandler(ode_message);
+      if (!dInitODE2(0)) {
+        tarn_log("Can't start the physics library\n");
+        return false;
+      }
+    }
+    if (t_worlds == 0 && !dAllocateODEDataForThread(dAllocateMaskAll)) {
+      tarn_log("Can't start the physics library on this thread\n");
+      if (g_worlds == 0) dCloseODE();
       return false;
     }
+    ++g_worlds;
+    ++t_worlds;
   }
-  ++g_worlds;
   w.world = dWorldCreate();
   dWorldSetGravity(w.world, 0, -kGravity, 0);
   w.contacts = dJointGroupCreate(0);
@@ -50,11 +66,14 @@ void physics_world_destroy(PhysicsWorld& w) {
   dJointGroupDestroy(w.contacts);
   dWorldDestroy(w.world);
   w = PhysicsWorld();
+  std::lock_guard<std::mutex> hold(g_worlds_lock);
+  if (--t_worlds == 0) dCleanupODEAllDataForThread();
   if (--g_worlds == 0) dCloseODE();
 }
 
 namespace {
-double g_step_seconds = 0;
+// Per thread: each race measures its own.
+thread_local double g_step_seconds = 0;
 }
 
 void physics_world_step(PhysicsWorld& w) {
@@ -88,4 +107,4 @@ dJointID physics_add_contact(PhysicsWorld& w, const dContact& contact, dBodyID b
   return j;
 }
 
-long physics_message_count() { return g_messages; }
+long physics_message_count() { return g_messages.load(); }

@@ -31,7 +31,9 @@ struct PhysicsWorld {
 
 // Creates the world (gravity (0, -32, 0), the library's ERP and CFM) and its
 // contact group; the first world also starts ODE and points its messages at
-// our log. False, with a log line, when ODE cannot start.
+// our log. A world is stepped and destroyed on the thread that made it;
+// worlds on different threads are independent. False, with a log line,
+// when ODE cannot start.
 bool physics_world_create(PhysicsWorld& w);
 // Destroys the world (and every body and joint still in it); the last one
 // closes ODE.
@@ -52,8 +54,8 @@ void contact_spring(dSurfaceParameters& surface, double k, double c);
 // the static world) and counts it.
 dJointID physics_add_contact(PhysicsWorld& w, const dContact& contact, dBodyID b1, dBodyID b2);
 
-// Wall time spent inside the world step since start-up, seconds. Only
-// measured, never fed back into the simulation.
+// Wall time the calling thread spent inside the world step since it
+// started, seconds. Only measured, never fed back into the simulation.
 double physics_step_seconds();
 
 // Messages ODE has given (errors, internal errors and notes) since start-up.

@@ -3,19 +3,20 @@
 #include <cmath>
 
 namespace {
-struct DemoState {
-  HistoryRings history;
-  DemoRecorder recorder;
-  DemoPlayer player;
-  double seek_request = 0;
-  bool accurate_skip = false;
-};
+thread_local DemoState* t_bound = nullptr;
 
 DemoState& state() {
-  static DemoState s;
-  return s;
+  if (t_bound) return *t_bound;
+  static DemoState own;
+  return own;
 }
 }  // namespace
+
+DemoState* bind_demo_state(DemoState* state) {
+  DemoState* before = t_bound;
+  t_bound = state;
+  return before;
+}
 
 HistoryRings& demo_history() { return state().history; }
 DemoRecorder& demo_recorder() { return state().recorder; }

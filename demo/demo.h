@@ -8,8 +8,20 @@
 #include "demo/demo_recorder.h"
 #include "demo/history_ring.h"
 
-// The program's rings, recorder and player; they live from start-up to
-// shutdown.
+// The rings, recorder and player of a session, and the seek requests.
+struct DemoState {
+  HistoryRings history;
+  DemoRecorder recorder;
+  DemoPlayer player;
+  double seek_request = 0;
+  bool accurate_skip = false;
+};
+// Makes the calling thread's demo functions use *state (null: the
+// process's own, which lives from start-up to shutdown); returns the
+// previous binding. The session binds its context's.
+DemoState* bind_demo_state(DemoState* state);
+
+// The calling thread's rings, recorder and player.
 HistoryRings& demo_history();
 DemoRecorder& demo_recorder();
 DemoPlayer& demo_player();

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "platform/clock.h"
@@ -21,6 +22,8 @@ struct LogState {
 };
 
 LogState g_log;
+// Races on several threads log at once; a line is written whole.
+std::recursive_mutex g_log_lock;
 const char* g_last_error = "Unknown";
 
 const char kConfigPrefix[] = "TARN_LOGFILE=";
@@ -62,6 +65,7 @@ void tarn_format_log_prefix(char* buffer, size_t size, long s, long us) {
 }
 
 void tarn_vlog(const char* format, va_list args) {
+  std::lock_guard<std::recursive_mutex> hold(g_log_lock);
   if (!format) {
     if (g_log.file) std::fclose(g_log.file);
     g_log.file = nullptr;

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "platform/log.h"
 
@@ -16,6 +17,9 @@ struct MessageLines {
   double clock = 0;
   double expiry = 0;
 };
+
+// Races on several threads may post at once.
+std::mutex g_post_lock;
 
 MessageLines& ring() {
   static MessageLines m;
@@ -58,6 +62,7 @@ void show_message(const char* format, ...) {
     tarn_log("%s%s\n", text.c_str(), reset);
   }
   if (text.size() > kMessageLength) text.resize(kMessageLength);
+  std::lock_guard<std::mutex> hold(g_post_lock);
   MessageLines& m = ring();
   if (m.lines.size() == static_cast<size_t>(kMessagesKept)) m.lines.erase(m.lines.begin());
   m.lines.push_back(std::move(text));

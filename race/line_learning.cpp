@@ -9,7 +9,9 @@ void no_finish(void*, int) {}
 void no_cross(void*, int, const BikeTiming&, int, int) {}
 
 const LineLearning kNothing{nullptr, no_sample, no_spoil, no_learn, no_clear, no_finish, no_cross};
-LineLearning g_learning = kNothing;
+// Per thread: the table points into the session that installed it, and a
+// second session on another thread installs its own.
+thread_local LineLearning g_learning = kNothing;
 }  // namespace
 
 const LineLearning& no_line_learning() { return kNothing; }

@@ -28,6 +28,7 @@ struct LineLearning {
 
 // The table that does nothing.
 const LineLearning& no_line_learning();
-// Installs a table (copied); null puts the one that does nothing back.
+// Installs a table (copied) for the calling thread's races; null puts the
+// one that does nothing back.
 void set_line_learning(const LineLearning* operations);
 const LineLearning& line_learning();

@@ -1,5 +1,7 @@
 #include "session/cameras.h"
 
+#include "session/session.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -58,10 +60,7 @@ void fly_free_camera(Cameras& c, const Terrain& ground, const double sums[kActio
 
 }  // namespace
 
-Cameras& cameras() {
-  static Cameras c;
-  return c;
-}
+Cameras& cameras() { return current_session().cameras; }
 
 void cameras_use_track(Cameras& c, const Track& track) {
   c.track.clear();

@@ -42,8 +42,7 @@ struct Cameras {
   double previous_sit = 0;  // the Sit/Dab sum of the last step, for its toggle
 };
 
-// The program's cameras: the current index and the auto flag persist
-// across sessions.
+// The current session's cameras (Session::cameras).
 Cameras& cameras();
 // Takes the track's camera places for a new track.
 void cameras_use_track(Cameras& c, const Track& track);

@@ -24,8 +24,6 @@
 
 namespace {
 
-FrameStepTimes* g_times = nullptr;
-
 // The thread's own processor time: other programs on the machine do not
 // count. Each reading may cost a system call, so a step that is measured
 // costs a little more than one that is not.
@@ -35,14 +33,15 @@ double clock_seconds() {
   return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
 }
 
-// Adds the time since it was made (or last added) to a part of g_times;
-// nothing at all while no one measures.
+// Adds the time since it was made (or last added) to a part of the
+// session's step times; nothing at all while no one measures.
 struct PartTimer {
-  double last = g_times ? clock_seconds() : 0;
+  FrameStepTimes* times = current_session().step_times;
+  double last = times ? clock_seconds() : 0;
   void add(double FrameStepTimes::*part) {
-    if (!g_times) return;
+    if (!times) return;
     const double now = clock_seconds();
-    g_times->*part += now - last;
+    times->*part += now - last;
     last = now;
   }
 };
@@ -164,7 +163,7 @@ void race_step(Session& s, Track& track, PhysicsWorld& world) {
   record_and_read_demo(s);
   if (s.time_trial) time_trial_after_step(s);
   timer.add(&FrameStepTimes::other);
-  if (g_times) ++g_times->steps;
+  if (timer.times) ++timer.times->steps;
 }
 
 }  // namespace
@@ -182,4 +181,4 @@ void frame_step() {
   race_step(s, track, world);
 }
 
-void frame_step_measure(FrameStepTimes* times) { g_times = times; }
+void frame_step_measure(FrameStepTimes* times) { current_session().step_times = times; }

@@ -10,20 +10,34 @@
 
 #include "track/track.h"
 
+namespace {
+thread_local Session* t_session = nullptr;
+}  // namespace
+
 Session& current_session() {
-  static Session session;
-  return session;
+  if (t_session) return *t_session;
+  static Session own;
+  return own;
 }
 
-PhysicsWorld& physics_world() {
-  static PhysicsWorld world;
-  return world;
+SessionScope::SessionScope(SessionContext& c)
+    : session_(t_session),
+      track_(bind_current_track(&c.track)),
+      demo_(bind_demo_state(&c.demo)),
+      listener_(bind_sound_listener(&c.listener)) {
+  t_session = &c.session;
 }
 
-SlotKinds& slot_table() {
-  static SlotKinds table{};
-  return table;
+SessionScope::~SessionScope() {
+  t_session = session_;
+  bind_current_track(track_);
+  bind_demo_state(demo_);
+  bind_sound_listener(listener_);
 }
+
+PhysicsWorld& physics_world() { return current_session().world; }
+
+SlotKinds& slot_table() { return current_session().table; }
 
 void empty_slots(bool robot_in_first_slot) {
   SlotKinds& t = slot_table();

@@ -1,6 +1,14 @@
 // The race session: the slot table, the bikes of the occupied slots, the
-// race clock and the session's random generator. A session lives from one
-// set-up to the next; the track it races on is the track loader's.
+// race clock and the session's random generator, the physics world, the
+// cameras and the engine voices. A session's race lives from one set-up to
+// the next; the record itself (world, cameras, voices) from start-up to
+// shutdown. The track it races on is the track loader's.
+//
+// The game and the tools run one session, the process's own. Further
+// sessions (a second race on another thread) are SessionContext records,
+// each bound to the thread that runs it by a SessionScope: every function
+// below, and the track, demo and listener records of the libraries below
+// this one, then answer for that thread's session.
 #pragma once
 #include <array>
 #include <random>
@@ -13,6 +21,9 @@
 #include "bike/roost.h"
 #include "bike/physics_world.h"
 #include "bike/rider_input.h"
+#include "demo/demo.h"
+#include "session/cameras.h"
+#include "session/frame_step.h"
 #include "session/session_series.h"
 #include "session/slot_table.h"
 #include "session/start_gates.h"
@@ -21,6 +32,8 @@
 #include "robot/lines.h"
 #include "robot/personalities.h"
 #include "robot/robot_state.h"
+#include "sound/engine_sound.h"
+#include "track/track.h"
 
 // What a slot of the table asks for.
 enum SlotKind {
@@ -61,7 +74,19 @@ struct SessionSlot {
   int crash_count = 0;       // the bike's count when the crash mark was last set
 };
 
+// One engine voice per slot; a voice stays with its slot for the whole run.
+struct EngineVoices {
+  std::array<EngineSound, kSlotCount> voice;
+  EngineVoices() {
+    for (int slot = 0; slot < kSlotCount; ++slot) voice[size_t(slot)].slot = slot;
+  }
+};
+
 struct Session {
+  // First, so that it is the last to go: the bikes' bodies live in it.
+  PhysicsWorld world;
+  // The slot table the next set-up asks for (the menus fill it).
+  SlotKinds table{};
   std::array<SessionSlot, kSlotCount> slots;
   RaceRecord race;      // race_step is the step count
   std::mt19937 random;  // seeded from the step count at each set-up
@@ -82,8 +107,10 @@ struct Session {
   int line_skill = -1;
   bool learn = false;
   LineTable lines;
-  // Time trial: best and last lap, steps (0 none).
+  // Time trial: best and last lap, steps (0 none), and the laps the player
+  // and the ghosts had completed when last looked at.
   int best_lap = 0, last_lap = 0;
+  int player_laps = 0, ghost_laps = 0;
   // Per-race state of the track's objects: the step a bike last touched
   // each statue (-1 never), where fallen riders are heading, the gates.
   std::vector<int> statue_touched_step;
@@ -100,10 +127,46 @@ struct Session {
   RaceRecord replay_start;
   // The points-series event this session runs, if any.
   SeriesRun series;
+  // The next set-up loads its track again (the console's "forcereload").
+  bool reload_pending = false;
+  // When set, every frame step adds the time of its parts here.
+  FrameStepTimes* step_times = nullptr;
+  // The orbit, track and free cameras; the current index and the auto
+  // flag persist across set-ups.
+  Cameras cameras;
+  EngineVoices voices;
 };
 
+// A session besides the process's own, with its own track, demo rings and
+// recorder, and sound listener: a second race in the same process.
+struct SessionContext {
+  Session session;
+  Track track;
+  DemoState demo;
+  SoundListener listener;
+};
+
+// Binds a context to the calling thread for the scope's life: the thread's
+// current_session(), physics_world(), current_track(), demo records and
+// sound listener are the context's. Scopes nest; the thread's previous
+// binding comes back at the end. A context is used by one thread at a time.
+class SessionScope {
+ public:
+  explicit SessionScope(SessionContext& context);
+  ~SessionScope();
+  SessionScope(const SessionScope&) = delete;
+  SessionScope& operator=(const SessionScope&) = delete;
+
+ private:
+  Session* session_;
+  Track* track_;
+  DemoState* demo_;
+  SoundListener* listener_;
+};
+
+// The calling thread's session: the bound context's, else the process's own.
 Session& current_session();
-// The one physics world, from start-up to shutdown.
+// The current session's physics world.
 PhysicsWorld& physics_world();
 
 // The slot table before a set-up: all empty, or slot 0 a robot.

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/shared_caches.h"
 #include "bike/body_pose.h"
 #include "bike/bike.h"
 #include "bike/presence.h"
@@ -148,12 +149,10 @@ void create_slot(Session& s, int slot, int kind, const SetupValues& player, cons
   create_robot(s, slot, row, place);
 }
 
-bool g_reload_pending = false;
-
 bool choose_track(Session& s, const SessionRequest& r) {
   Track& t = current_track();
-  const bool reload = g_reload_pending;
-  g_reload_pending = false;
+  const bool reload = s.reload_pending;
+  s.reload_pending = false;
   // A played demo rides on its own track.
   const std::string folder = r.play_demo && demo_playing(demo_player()) ? demo_player().header.track : r.track;
   if (!r.force_reload && !reload && !t.folder.empty() && t.folder == folder) return true;
@@ -197,10 +196,11 @@ void log_memory_range() {
   tarn_log("Working set left to the system: nothing is locked\n");
 }
 
-void reload_track_at_next_setup() { g_reload_pending = true; }
-bool track_reload_pending() { return g_reload_pending; }
+void reload_track_at_next_setup() { current_session().reload_pending = true; }
+bool track_reload_pending() { return current_session().reload_pending; }
 
 bool session_setup(const SessionRequest& r) {
+  std::lock_guard<std::recursive_mutex> loading(shared_caches_lock());
   Session& s = current_session();
   tarn_log("\x13NOFLUSH");
   // A series event left before its results were final counts as it stands.
@@ -290,6 +290,7 @@ bool session_setup(const SessionRequest& r) {
 }
 
 void restart_time_trial() {
+  std::lock_guard<std::recursive_mutex> loading(shared_caches_lock());
   Session& s = current_session();
   for (int slot = 1; slot < kSlotCount; ++slot) {
     s.slots[slot] = SessionSlot();
@@ -314,6 +315,7 @@ void restart_time_trial() {
 }
 
 void free_session() {
+  std::lock_guard<std::recursive_mutex> loading(shared_caches_lock());
   Session& s = current_session();
   s.series = SeriesRun{};
   finish_session_demos(s);
@@ -322,6 +324,7 @@ void free_session() {
 }
 
 void free_track() {
+  std::lock_guard<std::recursive_mutex> loading(shared_caches_lock());
   Track& t = current_track();
   if (t.folder.empty() && t.terrain.heights.empty()) return;
   lines_reset(current_session().lines, TimingGates());

@@ -8,15 +8,7 @@
 #include "sound/engine_sound.h"
 
 namespace {
-// The voices stay with their slots for the whole run.
-std::array<EngineSound, kSlotCount>& sounds() {
-  static std::array<EngineSound, kSlotCount> s = [] {
-    std::array<EngineSound, kSlotCount> made;
-    for (int slot = 0; slot < kSlotCount; ++slot) made[size_t(slot)].slot = slot;
-    return made;
-  }();
-  return s;
-}
+std::array<EngineSound, kSlotCount>& sounds() { return current_session().voices.voice; }
 }  // namespace
 
 void load_slot_sound(int slot, const Bike& bike) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/shared_caches.h"
 #include "bike/body_pose.h"
 #include "bike/presence.h"
 #include "session/session.h"
@@ -15,8 +16,6 @@
 #include "track/track.h"
 
 namespace {
-
-int g_player_laps = 0, g_ghost_laps = 0;
 
 int lap_line(const TimingGates& g) { return std::max(static_cast<int>(g.first_lap.size()) - 1, 0); }
 
@@ -32,6 +31,7 @@ void keep_best(Session& s, int lap) {
 // The ghosts of the fastest lap, each in its own slot from 1 on, waiting
 // at the lap line with the player.
 void start_ghosts(Session& s, int line) {
+  std::lock_guard<std::recursive_mutex> loading(shared_caches_lock());
   const std::string track = current_track().folder;
   DemoPlayer& p = demo_player();
   if (!open_demo(p, time_trial_demo_name(track, kFastLapDemo).c_str(), kSlotCount - 1, true)) return;
@@ -69,14 +69,14 @@ int time_trial_lap_time(const Session& s, int slot) {
 }
 
 void time_trial_before_step(Session& s) {
-  g_player_laps = laps_of(s, 0);
-  g_ghost_laps = laps_of(s, 1);
+  s.player_laps = laps_of(s, 0);
+  s.ghost_laps = laps_of(s, 1);
 }
 
 void time_trial_after_step(Session& s) {
   const Track& track = current_track();
-  if (laps_of(s, 1) != g_ghost_laps && s.slots[1].bike) keep_best(s, time_trial_lap_time(s, 1));
-  if (laps_of(s, 0) == g_player_laps || !s.slots[0].bike) return;
+  if (laps_of(s, 1) != s.ghost_laps && s.slots[1].bike) keep_best(s, time_trial_lap_time(s, 1));
+  if (laps_of(s, 0) == s.player_laps || !s.slots[0].bike) return;
 
   const int player_gates = s.slots[0].timing.gates_passed;
   const int ghost_gates = s.slots[1].bike ? s.slots[1].timing.gates_passed : -1;
@@ -111,6 +111,6 @@ void time_trial_after_step(Session& s) {
   write_first_demo_chunk(s);
   record_and_read_demo(s);
   update_standings(s.race, track.gates, s.riders);
-  g_player_laps = laps_of(s, 0);
-  g_ghost_laps = laps_of(s, 1);
+  s.player_laps = laps_of(s, 0);
+  s.ghost_laps = laps_of(s, 1);
 }

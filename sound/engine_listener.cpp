@@ -33,9 +33,20 @@ Direction direction(const double position[3], const SoundListener& l) {
 
 }  // namespace
 
+namespace {
+thread_local SoundListener* t_bound_listener = nullptr;
+}  // namespace
+
 SoundListener& sound_listener() {
-  static SoundListener listener;
-  return listener;
+  if (t_bound_listener) return *t_bound_listener;
+  static SoundListener own;
+  return own;
+}
+
+SoundListener* bind_sound_listener(SoundListener* listener) {
+  SoundListener* before = t_bound_listener;
+  t_bound_listener = listener;
+  return before;
 }
 
 double doppler_ratio(const double position[3], const double velocity[3], const SoundListener& l) {

@@ -9,8 +9,12 @@ struct SoundListener {
   double right[3] = {1, 0, 0};     // the listener's right axis, unit length
 };
 
-// Where the main loop finds the listener the camera left.
+// Where the main loop finds the listener the camera left: the calling
+// thread's bound one, else the process's own.
 SoundListener& sound_listener();
+// Binds a session's listener to the calling thread (null: the process's
+// own); returns the previous binding.
+SoundListener* bind_sound_listener(SoundListener* listener);
 
 struct EngineVoiceSettings {
   int rate;    // Hz, 100..1000000

@@ -36,8 +36,12 @@ struct Track {
   bool model_shaders = false;  // statues look for normal and specular maps
 };
 
-// The one track of the running program.
+// The track of the calling thread's session: the bound one, else the
+// process's own.
 Track& current_track();
+// Binds a session's track to the calling thread (null: the process's own);
+// returns the previous binding.
+Track* bind_current_track(Track* track);
 
 // The first line of "@<folder>/desc" (up to a CR, LF or NUL); false when
 // the folder has no "desc".

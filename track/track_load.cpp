@@ -59,9 +59,20 @@ void clear_objects(Track& t) {
 }
 }  // namespace
 
+namespace {
+thread_local Track* t_bound_track = nullptr;
+}  // namespace
+
 Track& current_track() {
-  static Track track;
-  return track;
+  if (t_bound_track) return *t_bound_track;
+  static Track own;
+  return own;
+}
+
+Track* bind_current_track(Track* track) {
+  Track* before = t_bound_track;
+  t_bound_track = track;
+  return before;
 }
 
 void track_set_title_lookup(TrackTitleLookup lookup) { g_title_lookup = lookup ? lookup : track_desc_title; }
