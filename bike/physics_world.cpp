@@ -55,6 +55,8 @@ bool physics_world_create(PhysicsWorld& w) {
     ++t_worlds;
   }
   w.world = dWorldCreate();
+  w.threading = dThreadingAllocateSelfThreadedImplementation();
+  dWorldSetStepThreadingImplementation(w.world, dThreadingImplementationGetFunctions(w.threading), w.threading);
   dWorldSetGravity(w.world, 0, -kGravity, 0);
   w.contacts = dJointGroupCreate(0);
   w.contacts_made = 0;
@@ -64,7 +66,9 @@ bool physics_world_create(PhysicsWorld& w) {
 void physics_world_destroy(PhysicsWorld& w) {
   if (!w.world) return;
   dJointGroupDestroy(w.contacts);
+  dWorldSetStepThreadingImplementation(w.world, nullptr, nullptr);
   dWorldDestroy(w.world);
+  dThreadingFreeImplementation(w.threading);
   w = PhysicsWorld();
   std::lock_guard<std::mutex> hold(g_worlds_lock);
   if (--t_worlds == 0) dCleanupODEAllDataForThread();

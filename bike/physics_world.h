@@ -18,6 +18,9 @@ enum class ContactUse { Test = -1, Joint = 0, Force = 1 };
 struct PhysicsWorld {
   dWorldID world = nullptr;
   dJointGroupID contacts = nullptr;
+  // The world's own job queue for its step: the library's default queue is
+  // one for the whole process and is not safe from two threads at once.
+  dThreadingImplementationID threading = nullptr;
   int contacts_made = 0;  // contact joints since the last step
   // When set, sees every contact joint made, with its two bodies (a
   // benchmark replays them on a bare model of the same bodies).
