@@ -98,6 +98,7 @@ void draw_view(ViewMode view, bool draw_hud) {
   const double fov = field_of_view_setting();
   SceneOptions& scene = scene_options();
   scene.hide_rider = hide_rider_setting();
+  scene.robot_lines = a.debug_level >= 2;
   scene.ghost_fade_distance = ghost_fade_distance_setting();
   switch (view) {
     case RiderView: {
@@ -114,7 +115,7 @@ void draw_view(ViewMode view, bool draw_hud) {
       break;
     }
     case TrackCamera:
-      track_camera_view();
+      track_camera_view(a.loop.target_time);
       break;
     case EditorView:
       // Until the editor draws its own view, the world from the free camera.

@@ -12,10 +12,14 @@
 #include "platform/input.h"
 #include "platform/input_devices.h"
 #include "platform/log.h"
+#include "platform/messages.h"
 #include "platform/window.h"
 #include "render/render.h"
 
 int shutdown_sequence(App& a, FILE* audio_recording) {
+  // The session's last progress texts go to the log only: no loading
+  // screen flashes up on the way out.
+  set_progress_screen(nullptr);
   if (server_connected()) send_disconnect();
   save_race_records();
   free_session();

@@ -31,9 +31,11 @@
 #include "platform/input.h"
 #include "platform/input_devices.h"
 #include "platform/log.h"
+#include "platform/messages.h"
 #include "track/terrain.h"
 #include "platform/window.h"
 #include "render/render.h"
+#include "render/views.h"
 #include "track/track.h"
 
 namespace {
@@ -92,6 +94,19 @@ bool prepare_window(App& a) {
   load_fonts();
   load_fixed_pictures();
   return window_driver().end_frame();
+}
+
+// The loading screen with a progress text, shown at once: the title
+// picture, the text on its first row, and the version.
+void show_loading_screen(const char* text) {
+  int width, height;
+  if (!window_driver().begin_frame(&width, &height)) {
+    tarn_log("%s\n", text);
+    return;
+  }
+  setup_projection(width, height, field_of_view_setting());
+  title_screen_draw(text);
+  window_driver().end_frame();
 }
 
 }  // namespace
@@ -189,6 +204,7 @@ int kiwiridge_main(int argc, char** argv) {
   a.have_window = window_driver().exists();
   bool ready = true;
   if (a.have_window) ready = wait_until_drawable() && prepare_window(a);
+  if (a.have_window && ready) set_progress_screen(show_loading_screen);
 
   if (ready) {
     a.pointer_axes[0] = open_axis("cursor-x");

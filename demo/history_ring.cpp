@@ -1,5 +1,7 @@
 #include "demo/history_ring.h"
 
+#include <cstdlib>
+
 #include "platform/log.h"
 
 namespace {
@@ -16,6 +18,12 @@ int history_count(const HistoryRing& r) {
   int n = 0;
   while (history_entry_back(r, n)) ++n;
   return n;
+}
+
+bool history_has_state_near(const HistoryRing& r, int step, int within) {
+  for (const HistoryEntry& e : r.entries)
+    if (e.step != -1 && std::abs(e.step - step) <= within) return true;
+  return false;
 }
 
 bool add_state_to_history(HistoryRings& rings, int slot, const StateBytes& state, int step) {

@@ -38,6 +38,9 @@ bool add_state_to_history(HistoryRings& rings, int slot, const StateBytes& state
 // the ring holds fewer entries.
 const HistoryEntry* history_entry_back(const HistoryRing& ring, int i);
 int history_count(const HistoryRing& ring);
+// Whether the ring holds a state within `within` steps of `step` (before or
+// after it): a replayed rider with none is not in the race there.
+bool history_has_state_near(const HistoryRing& ring, int step, int within);
 
 // Marks the slot's entry at `step` as a jump (above); false when the ring
 // holds no entry at that step.

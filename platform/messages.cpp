@@ -47,6 +47,20 @@ std::string formatted(const char* format, va_list args) {
 
 }  // namespace
 
+namespace {
+void (*g_progress_screen)(const char* text) = nullptr;
+}  // namespace
+
+void set_progress_screen(void (*show)(const char* text)) { g_progress_screen = show; }
+
+void show_progress(const char* text) {
+  if (g_progress_screen) {
+    g_progress_screen(text);
+  } else {
+    tarn_log("%s\n", text);
+  }
+}
+
 void show_message(const char* format, ...) {
   va_list args;
   va_start(args, format);

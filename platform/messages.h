@@ -18,6 +18,14 @@ constexpr double kMessageNextExpiry = 5;   // between later hidings
 // text that holds an escape character, and a line end unless it has one.
 void show_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Progress texts of long work between frames (the session set-up's
+// "Loading bikes..."): shown at once on the loading screen by the hook the
+// program sets, and logged, but not kept as message lines, which would
+// stay over the race for seconds after the work is done. Without a hook
+// (no window) they are only logged.
+void set_progress_screen(void (*show)(const char* text));
+void show_progress(const char* text);
+
 // The most recent messages, oldest first (at most kMessagesKept).
 const std::vector<std::string>& recent_messages();
 void clear_messages();

@@ -4,11 +4,14 @@
 #include <cmath>
 
 #include "bike/body_pose.h"
+#include "assets/texture_cache.h"
 #include "bike/roost.h"
 #include "config/graphics_params.h"
+#include "demo/demo.h"
 #include "race/laps.h"
 #include "render/bike_draw.h"
 #include "render/billboards_draw.h"
+#include "render/debug_lines.h"
 #include "render/gl_api.h"
 #include "render/lens_flares.h"
 #include "render/model_draw.h"
@@ -91,6 +94,12 @@ void rider_alphas(double fade_distance, float alpha[], int slots) {
       const BodyPose p = body_pose(*bike, kBodyFrame);
       const double d = std::hypot(p.position[0] - at[0], p.position[1] - at[1], p.position[2] - at[2]);
       alpha[s] = static_cast<float>(ghost_alpha(d, fade_distance));
+    } else if (session.slots[s].source == ReplayedSource &&
+               !history_has_state_near(demo_history().slots[s], step_count(), kHistoryLength)) {
+      // A replayed rider with no recorded state within a second of now has
+      // left the race (or not reached this part of the recording): his bike
+      // stands where it was last posed.
+      alpha[s] = 0;
     } else {
       alpha[s] = 1;
     }
@@ -180,6 +189,8 @@ void scene_render(const CameraFrame& camera) {
   const Lighting& lighting = track.lighting;
   Terrain& ground = track.terrain;
   scene_track_objects(track, current_session());
+  // Animated pictures (a waving flag) show the picture of this step.
+  texture_anim_update(step_count());
   // Ground blocks are composed with their own viewport (and may be drawn
   // in the back buffer): before the frame is cleared.
   terrain_update_textures(ground, camera.position);
@@ -235,6 +246,7 @@ void scene_render(const CameraFrame& camera) {
   riders_draw(camera, alpha, false, lighting);
   part_done(ScenePart::FadedRiders);
   shader_use(kFixedFunction);
+  if (scene_options().robot_lines) robot_lines_draw(current_session().lines, camera.position);
 
   // What follows a scene expects this state.
   glDisable(GL_FOG);

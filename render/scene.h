@@ -22,6 +22,8 @@ struct SceneOptions {
   // "Ghost Fade Distance", feet: a demo ghost fades out as the rider
   // comes within it.
   double ghost_fade_distance = 10;
+  // "--super-debug": the robots' lines over the world.
+  bool robot_lines = false;
   // Called after each part of a frame when set (the scene benchmark times
   // the parts with it); null in the game.
   void (*part_done)(ScenePart part) = nullptr;
@@ -49,7 +51,9 @@ double ghost_alpha(double distance, double fade_distance);
 
 // How much of each slot's bike and rider shows this frame (0 for a slot
 // without a bike): demo ghosts fade by their distance from the local
-// rider when there is one; every other bike shows whole.
+// rider when there is one; without one, a replayed rider whose recording
+// holds no state within a second of the current step is hidden; every
+// other bike shows whole.
 void rider_alphas(double fade_distance, float alpha[], int slots);
 
 // Whether any of a sphere (world centre and radius, feet) can show in the

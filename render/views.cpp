@@ -14,7 +14,9 @@
 #include "render/text.h"
 #include "render/projection.h"
 #include "render/scene.h"
+#include "render/standings_ticker.h"
 #include "render/state_check.h"
+#include "track/track.h"
 
 namespace {
 // The eye lies on the line from the rider's chest (A) to his eyes (B), in
@@ -87,7 +89,7 @@ CameraFrame track_camera_frame(const CameraRecord& camera) {
   return c;
 }
 
-void track_camera_view() {
+void track_camera_view(double clock) {
   // The keycam flies the keyframes' path while it is on and has a key.
   CameraKey key;
   if (camera_keys().keycam && camera_path_at(camera_keys(), step_count(), &key)) {
@@ -99,9 +101,9 @@ void track_camera_view() {
     return;
   }
   const Cameras& all = cameras();
-  const CameraRecord* camera = &all.free_camera;
-  if (all.current >= 0 && all.current < static_cast<int>(all.track.size())) camera = &all.track[all.current];
-  scene_render(track_camera_frame(*camera));
+  const bool track_camera = all.current >= 0 && all.current < static_cast<int>(all.track.size());
+  scene_render(track_camera_frame(track_camera ? all.track[all.current] : all.free_camera));
+  if (track_camera) standings_ticker_draw(current_session(), current_track().gates, clock);
 }
 
 void title_screen_draw(const char* message) {

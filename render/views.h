@@ -33,8 +33,10 @@ bool first_person_view(int slot, const FirstPersonSettings& settings, FILE* orie
 // A track camera's (or the free camera's) frame from its yaw and pitch: it
 // looks along (sin yaw cos pitch, sin pitch, cos yaw cos pitch).
 CameraFrame track_camera_frame(const CameraRecord& camera);
-// Draws the world from the current track camera, or the free camera.
-void track_camera_view();
+// Draws the world from the keyframe path while the keycam flies it, else
+// from the current track camera (with the standings ticker over it, which
+// scrolls by `clock`, the frame clock in seconds) or the free camera.
+void track_camera_view(double clock);
 
 // The title screen, with an optional progress message (logged too).
 void title_screen_draw(const char* message);

@@ -37,7 +37,8 @@ namespace {
 constexpr int kTimeTrialClock = 300 * kStepsPerSecond;
 constexpr int kPlanTypeCount = 4;
 
-void progress(const char* text) { show_message("%s", text); }
+// On the loading screen while the set-up works, not over the race after.
+void progress(const char* text) { show_progress(text); }
 
 void destroy_bikes(Session& s) {
   tarn_log("Deallocating bikes\n");

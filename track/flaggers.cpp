@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/units.h"
 #include "track/object_text.h"
 #include "track/track.h"
 
@@ -25,7 +26,8 @@ void set_texture(Track& track, int billboard, TextureId texture, double now) {
   if (b.texture == texture) return;
   asset_ops().texture_anim_stop(b.texture);
   b.texture = texture;
-  asset_ops().texture_anim_start(texture, now);
+  // Animations run on the race's steps (the scene advances them so).
+  asset_ops().texture_anim_start(texture, std::round(now / kStep));
 }
 }  // namespace
 

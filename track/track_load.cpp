@@ -7,6 +7,7 @@
 #include "files/file_stream.h"
 #include "files/ripemd160.h"
 #include "platform/log.h"
+#include "platform/messages.h"
 #include "track/track_assets.h"
 #include "track/track.h"
 
@@ -109,6 +110,7 @@ int track_load(Track& t) {
   };
   // The title as the track list shows it.
   if (!g_title_lookup(t.folder.c_str(), t.title)) t.title = t.folder;
+  show_progress("Loading track...");
   // A fresh digest and empty object lists.
   Ripemd160 digest;
   clear_objects(t);

@@ -10,13 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "assets/texture_cache.h"
 #include "bike/bike.h"
 #include "bike/body_pose.h"
 #include "config/graphics_params.h"
+#include "demo/demo.h"
 #include "session/cameras.h"
 #include "session/session.h"
 #include "session/session_setup.h"
 #include "render/camera_frame.h"
+#include "render/debug_lines.h"
 #include "render/gl_api.h"
 #include "render/projection.h"
 #include "render/render.h"
@@ -280,6 +283,102 @@ TEST_F(SceneFrame, TheRiderIsDrawnWhereHeStandsAndHisOwnViewHidesHisBodyWhenAske
 // drawn so: the frame lies between the frames with it whole and gone); a
 // fade distance of 0 fades nothing; the rider himself and a robot always
 // show, an empty slot never.
+// With the robots' lines on ("--super-debug") a line through the view
+// shows as a bright strip, more opaque near the eye; off, the frame is the
+// world alone.
+TEST_F(SceneFrame, TheRobotsLinesShowOverTheWorldWhenAsked) {
+  EXPECT_FLOAT_EQ(debug_line_alpha(0), 1);
+  EXPECT_FLOAT_EQ(debug_line_alpha(10), 0.9f);
+  EXPECT_FLOAT_EQ(debug_line_alpha(30), 0.1f);
+  EXPECT_FLOAT_EQ(debug_line_alpha(31), 1.0f / 16);
+  EXPECT_FLOAT_EQ(debug_line_alpha(1e6), 1.0f / 16);
+  ASSERT_TRUE(ride_on("rabbithill"));
+  const Bike* bike = slot_bike(0);
+  ASSERT_TRUE(bike);
+  const BodyPose at = body_pose(*bike, kBodyFrame);
+  const double eye[3] = {at.position[0], at.position[1] + 20, at.position[2]};
+  const double target[3] = {at.position[0] + 20, at.position[1] + 15, at.position[2]};
+  const CameraFrame camera = looking_at(eye, target, 60);
+  // A line across the view 12 ft ahead, from left to right of the screen.
+  LineTable& lines = current_session().lines;
+  const LineTable kept = lines;
+  lines.segments.assign(1, LineSlots());
+  for (int k = -40; k <= 40; ++k) {
+    const float p[3] = {static_cast<float>(eye[0] + 12), static_cast<float>(eye[1] - 3), static_cast<float>(eye[2] + k * 0.2)};
+    lines.segments[0][0].points.push_back({{p[0], p[1], p[2]}, 10, 0});
+  }
+  const RgbFrame plain = draw(camera, "scene_robot_lines_off");
+  scene_options().robot_lines = true;
+  const RgbFrame with_lines = draw(camera, "scene_robot_lines_on");
+  scene_options().robot_lines = false;
+  lines = kept;
+  int brighter = 0, darker = 0;
+  for (int y = 0; y < plain.height; ++y)
+    for (int x = 0; x < plain.width; ++x) {
+      const uint8_t *a = plain.at(x, y), *b = with_lines.at(x, y);
+      const int d = (b[0] + b[1] + b[2]) - (a[0] + a[1] + a[2]);
+      brighter += d > 60, darker += d < -20;
+    }
+  EXPECT_GT(brighter, plain.width / 2) << "no line across the view";
+  EXPECT_EQ(darker, 0);
+}
+
+// Each frame shows an animated picture as it stands at the race's step: a
+// flag of three pictures, ten steps each, started as the race stood.
+TEST_F(SceneFrame, AnimatedPicturesFollowTheRaceClock) {
+  ASSERT_TRUE(ride_on("rabbithill"));
+  auto picture = [](char b) { return std::string("J6 2 2\n") + std::string(12, b); };
+  box.write_home("wave.seq", "ANIM1 3 3 10 0\n0 1 2\n" + picture(1) + picture(2) + picture(3));
+  box.rescan();
+  const unsigned id = texture_get("@wave.seq");
+  ASSERT_NE(id, 0u);
+  Session& s = current_session();
+  const int start = s.race.race_step;
+  texture_anim_start(id, start);
+  const std::vector<CameraFrame> v = views();
+  ASSERT_FALSE(v.empty());
+  const struct {
+    int after, shown;
+  } steps[] = {{0, 0}, {9, 0}, {15, 1}, {25, 2}, {400, 2}};
+  for (const auto& c : steps) {
+    s.race.race_step = start + c.after;
+    scene_render(v[0]);
+    window->next_frame();
+    EXPECT_EQ(texture_anim_shown(id), c.shown) << c.after << " steps on";
+  }
+  texture_anim_stop(id);
+}
+
+// Watching a replay (no local rider), a replayed rider shows while his
+// recording has a state within a second of the current step, before or
+// after it, and is hidden once it has none (he left the race); robots
+// always show.
+TEST_F(SceneFrame, AReplayedRiderWithNoRecordedStateWithinASecondIsHidden) {
+  kinds[0] = kinds[1] = kinds[2] = RobotSlot;
+  ASSERT_TRUE(ride_on_table("rabbithill"));
+  Session& s = current_session();
+  ASSERT_TRUE(slot_bike(1) && slot_bike(2));
+  s.slots[1].source = ReplayedSource;
+  // Well into the race (only the clock is read here).
+  s.race.race_step = 2000;
+  const int now = step_count();
+  float alpha[kSlotCount];
+  const struct {
+    int recorded;  // steps from now; none when 0
+    bool shown;
+  } cases[] = {{0, false}, {-129, false}, {-128, true}, {-1, true}, {128, true}, {129, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.recorded);
+    clear_all_history(demo_history());
+    if (c.recorded != 0) add_state_to_history(demo_history(), 1, StateBytes{}, now + c.recorded);
+    rider_alphas(40, alpha, kSlotCount);
+    EXPECT_EQ(alpha[1], c.shown ? 1 : 0);
+    EXPECT_EQ(alpha[0], 1);
+    EXPECT_EQ(alpha[2], 1);
+  }
+  clear_all_history(demo_history());
+}
+
 TEST_F(SceneFrame, AGhostFadesByItsDistanceFromTheRider) {
   // Slot 1 is made a ghost by its source alone (a replayed slot).
   kinds[0] = HumanSlot;

@@ -106,4 +106,43 @@ TEST(ShippedAssets, EveryTextureAndModelTheTracksNameLoadsCleanly) {
   unsetenv("KR_HOME");
 }
 
+// Lettering on a picture stays inside it: the banner's name runs between
+// its poles with cloth to spare each side, and the tent's name along its
+// valance leaves blue at both ends. (Too large, they lost their first and
+// last letters: "IWI RIDG".)
+TEST(ShippedAssets, TheNamesOnTheBannerAndTheTentFitTheirPictures) {
+  DataSandbox box;
+  setenv("KR_HOME", KR_GAME_DIR, 1);
+  box.rescan();
+  texture_cache_clear();
+  const Image* banner = texture_image_get("@banner.png");
+  const Image* tent = texture_image_get("@tent.png");
+  ASSERT_TRUE(banner && tent);
+  ASSERT_EQ(banner->channels, 4);
+  auto pixel = [](const Image* img, int x, int y) { return &img->pixels[(static_cast<size_t>(y) * img->width + x) * img->channels]; };
+  // The banner's print is dark grey on white cloth between the poles
+  // (x 9 to width - 9) and the two printed stripes (rows 11 and 79).
+  auto dark_columns = [&](int x0, int x1) {
+    int n = 0;
+    for (int y = 12; y < 79; ++y)
+      for (int x = x0; x < x1; ++x) n += pixel(banner, x, y)[0] < 128;
+    return n;
+  };
+  EXPECT_EQ(dark_columns(9, 12), 0) << "the name runs into the left pole";
+  EXPECT_EQ(dark_columns(banner->width - 12, banner->width - 9), 0) << "the name runs into the right pole";
+  EXPECT_GT(dark_columns(12, banner->width - 12), 500) << "no name on the banner";
+  // The tent's valance (rows 128 to 176) is blue with the name in white.
+  auto white_columns = [&](int x0, int x1) {
+    int n = 0;
+    for (int y = 132; y < 172; ++y)
+      for (int x = x0; x < x1; ++x) n += pixel(tent, x, y)[0] > 160;
+    return n;
+  };
+  EXPECT_EQ(white_columns(0, 4), 0) << "the name is cut at the left";
+  EXPECT_EQ(white_columns(tent->width - 4, tent->width), 0) << "the name is cut at the right";
+  EXPECT_GT(white_columns(4, tent->width - 4), 500) << "no name on the tent";
+  texture_cache_clear();
+  unsetenv("KR_HOME");
+}
+
 }  // namespace

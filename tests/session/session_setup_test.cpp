@@ -2,10 +2,14 @@
 // gate drops.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <string>
+#include <vector>
 
+#include "platform/messages.h"
 #include "session/cameras.h"
 #include "tests/session/session_fixture.h"
 
@@ -62,6 +66,28 @@ TEST_F(SessionSetup, SettingUpAgainOnTheSameTrackDoesNotReloadIt) {
   request.force_reload = true;
   ASSERT_TRUE(race(3));
   EXPECT_EQ(current_track().folder, "rabbithill");
+}
+
+// The set-up's progress texts show on the loading screen while it works;
+// as message lines they would hang over the race for many seconds after.
+std::vector<std::string> g_progress_shown;
+TEST_F(SessionSetup, ItsProgressGoesToTheLoadingScreenNotTheMessageLines) {
+  g_progress_shown.clear();
+  set_progress_screen([](const char* text) { g_progress_shown.push_back(text); });
+  clear_messages();
+  for (int& k : kinds) k = EmptySlot;
+  kinds[0] = kinds[1] = kinds[2] = RobotSlot;
+  request.table = &kinds;
+  request.track = "rabbithill";
+  request.line_skill = 0;  // the robots' lines are read and planned
+  request.force_reload = true;
+  const bool set_up = session_setup(request);
+  set_progress_screen(nullptr);
+  ASSERT_TRUE(set_up);
+  for (const char* text : {"Loading track...", "Analyzing lines...", "Loading bikes..."}) {
+    EXPECT_NE(std::find(g_progress_shown.begin(), g_progress_shown.end(), text), g_progress_shown.end()) << text;
+    for (const std::string& m : recent_messages()) EXPECT_NE(m, text);
+  }
 }
 
 TEST_F(SessionSetup, TheGateDropsThirteenToFifteenSecondsInAndRepeatsForTheSameStepCount) {

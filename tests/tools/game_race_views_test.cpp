@@ -243,7 +243,9 @@ void expect_views(const std::vector<RgbFrame>& frames, const std::vector<size_t>
     const RgbFrame& f = frames[last[v]];
     save_frame_for_eyes(f, std::string("race_") + track + "_" + moment + "_" + kViewNames[v]);
     const int h = f.height;
-    const MeanColour sky = f.mean(0, 0, f.width, h / 10);
+    // The track cameras' standings ticker covers the top 2.25 rows of 40.
+    const int top = v >= 2 ? h / 16 : 0;
+    const MeanColour sky = f.mean(0, top, f.width, top + h / 10);
     const MeanColour ground = f.mean(0, h * 7 / 10, f.width, h);
     // An aimed track camera zooms in on the rider and may see only trees
     // above him.
@@ -252,6 +254,18 @@ void expect_views(const std::vector<RgbFrame>& frames, const std::vector<size_t>
     }
     EXPECT_GT(sky.blue, ground.blue) << "the ground is not below the sky";
     EXPECT_LT(f.count_near(kClear[0], kClear[1], kClear[2]), f.width * h / 20) << "the clear colour shows";
+    if (v >= 2) {
+      // The ticker's strip: black cells with white boxes, across the top.
+      const MeanColour strip = f.mean(0, 0, f.width, h / 40);
+      EXPECT_LT(strip.green, 140) << "no standings ticker across the top";
+      int black = 0;
+      for (int y = 0; y < std::max(1, h / 40); ++y)
+        for (int x = 0; x < f.width; ++x) {
+          const uint8_t* p = f.at(x, y);
+          black += p[0] < 30 && p[1] < 30 && p[2] < 30;
+        }
+      EXPECT_GT(black, f.width / 4) << "no standings ticker across the top";
+    }
     for (size_t w = 0; w < v; ++w) EXPECT_GT(difference(f, frames[last[w]]), 8) << "the same as " << kViewNames[w];
   }
 }

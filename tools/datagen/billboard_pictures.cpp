@@ -27,8 +27,12 @@ std::string banner_picture() {
   c.rect(9, 6, w - 9, 84, cloth);
   c.rect(9, 6, w - 9, 11, print);
   c.rect(9, 79, w - 9, 84, print);
+  // Lettering that fits between the poles with cloth to spare (at 5 it
+  // ran past both ends and lost its first and last letters; 4 would touch
+  // the poles).
   const char* name = "KIWI RIDGE";
-  c.text((w - Canvas::text_width(name, 5)) / 2, 28, 5, name, print);
+  const int scale = 3;
+  c.text((w - Canvas::text_width(name, scale)) / 2, (11 + 79 - 7 * scale) / 2, scale, name, print);
   for (int y = 6; y < 84; ++y)
     for (int x = 9; x < w - 9; ++x) c.paint(x, y, Rgb{0, 0, 0}, 0.08 * tile_noise((x + 0.5) / w, (y + 0.5) / h, 8, 91));
   return c.png_rgba();

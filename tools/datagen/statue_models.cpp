@@ -203,8 +203,9 @@ std::string tent_picture() {
     c.paint(64, y, blue * 0.7);
     c.paint(192, y, white * 0.8);
   }
+  // Lettering that fits the picture's width (4 would cut off its ends).
   const char* name = "KIWI RIDGE MX";
-  c.text((n - Canvas::text_width(name, 4)) / 2, 138, 4, name, white);
+  c.text((n - Canvas::text_width(name, 3)) / 2, 131 + (42 - 7 * 3) / 2, 3, name, white);
   c.rect(0, 128, n, 131, white);
   c.rect(0, 173, n, 176, white);
   c.rect(0, 192, 64, n, grey);
