@@ -147,7 +147,7 @@ void drawBike(const Bike& bike, int view, const BikeDrawContext& c) {
     glDepthMask(GL_TRUE);
     if (lit) glEnable(GL_LIGHTING);
   }
-  shader_use(kFixedFunction);
+  if (!c.keep_program) shader_use(kFixedFunction);
   glBindTexture(GL_TEXTURE_2D, 0);
   glDisable(GL_TEXTURE_2D);
   glColor4f(1, 1, 1, 1);

@@ -24,9 +24,14 @@ struct BikeDrawContext {
   const Terrain* ground = nullptr;  // where a dabbing rider puts his feet
   unsigned environment = 0;         // the sky's environment texture; 0 skips the pass
   float alpha = 1;                  // the models' global alpha
+  // The caller draws bike after bike and goes back to shader slot 0 itself
+  // after the last: each bike leaves its program bound (a switch saved a
+  // bike on the software rasteriser).
+  bool keep_program = false;
 };
 
 // With the camera's modelview current and the scene's lights set. Leaves
 // the modelview as it found it, texture unit 0 active with no texture,
-// blending off and shader slot 0. A missing model or texture is skipped.
+// blending off and shader slot 0 (unless the context keeps the program). A
+// missing model or texture is skipped.
 void drawBike(const Bike& bike, int view, const BikeDrawContext& context);

@@ -154,6 +154,7 @@ void riders_draw(const CameraFrame& camera, const float alpha[], bool opaque, co
   for (int i = 0; i < 3; ++i) context.eye[i] = static_cast<float>(camera.position[i]);
   context.ground = &current_track().terrain;
   context.environment = lighting.sky[SkyEnv];
+  context.keep_program = true;
   for (int s = 0; s < kSlotCount; ++s) {
     if (opaque != (alpha[s] >= 1) || !(alpha[s] > 0)) continue;
     const Bike* bike = slot_bike(s);
@@ -176,6 +177,7 @@ void riders_draw(const CameraFrame& camera, const float alpha[], bool opaque, co
     context.alpha = alpha[s];
     drawBike(*bike, bike_view_for(camera.own_slot, s, scene_options().hide_rider), context);
   }
+  shader_use(kFixedFunction);
 }
 
 }  // namespace
