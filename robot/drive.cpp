@@ -275,7 +275,10 @@ double slow_for_others(RobotState& st, const Bike& b, const DriveContext& ctx, d
     // Closer than the room it wants: a share of the other's speed. (Keeping
     // a gap instead, closing at 1 ft/s per foot short, let full fields ride
     // closer and fall more often, and more riders got held up for half a
-    // minute: see the racing figures in the notes of the change.)
+    // minute: 40 riders, 3 laps, Rabbit Hill at Novice, seed 1, the bike
+    // set down 0.21 -> 0.68 times per rider-lap after lying, crashes 0.050
+    // -> 0.058, riders more than 30 s without a gate 1 -> 4, the longest
+    // 33 -> 47 s.)
     S = std::min(S, s_o * (1 - k / 4));
   }
   return S;

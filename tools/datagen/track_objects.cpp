@@ -261,6 +261,10 @@ struct Placed {
   double x, z, r;
 };
 
+// Feet of ground between the course's edge and the hay bales lining a
+// berm (a gate reaches 3 ft past the edge).
+constexpr double kBaleRunOff = 10;
+
 // Feet a turn marker keeps from the straight way between two gates.
 constexpr double kCutClearance = 10;
 
@@ -304,12 +308,14 @@ std::string statues(const Course& c, const Gates& g, Lcg& rng) {
     if (c.along[i] - last < 4.0) continue;
     const CoursePoint& p = c.at(i);
     Vec2 d = c.tangent(i), r = right_of(d);
-    // The outside of a right turn is on the left; a rider running a little
-    // wide does not hit them.
+    // The outside of a right turn is on the left, with room to run wide
+    // before them: a rider pushed out of the line in a pack rides on
+    // rather than into a wall of straw (at 4 ft out the bales stood just
+    // past the reach of the gates, and riders fell against them in heaps).
     double side = k > 0 ? -1 : 1;
-    double o = p.width / 2 + 4;
+    double o = p.width / 2 + kBaleRunOff;
     double x = p.x + r.x * o * side, z = p.z + r.z * o * side;
-    if (!inside(t, x, z, 4) || !free_at(x, z, 1.6) || c.clearance(x, z) < 0.5) continue;
+    if (!inside(t, x, z, 4) || !free_at(x, z, 1.6) || c.clearance(x, z) < kBaleRunOff - 1) continue;
     add(x, z, 1.6, facing(d), "haybale");
     last = c.along[i];
   }
