@@ -1,10 +1,12 @@
 #include "platform/messages.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "platform/log.h"
 
@@ -48,14 +50,21 @@ std::string formatted(const char* format, va_list args) {
 }  // namespace
 
 namespace {
-void (*g_progress_screen)(const char* text) = nullptr;
+// The screen draws with the window's GL context: only the thread that set
+// it (the main loop's) uses it; a session set up on another thread logs.
+std::atomic<void (*)(const char*)> g_progress_screen{nullptr};
+std::thread::id g_progress_thread;
 }  // namespace
 
-void set_progress_screen(void (*show)(const char* text)) { g_progress_screen = show; }
+void set_progress_screen(void (*show)(const char* text)) {
+  g_progress_thread = std::this_thread::get_id();
+  g_progress_screen = show;
+}
 
 void show_progress(const char* text) {
-  if (g_progress_screen) {
-    g_progress_screen(text);
+  void (*screen)(const char*) = g_progress_screen;
+  if (screen && std::this_thread::get_id() == g_progress_thread) {
+    screen(text);
   } else {
     tarn_log("%s\n", text);
   }

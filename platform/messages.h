@@ -22,7 +22,8 @@ void show_message(const char* format, ...) __attribute__((format(printf, 1, 2)))
 // "Loading bikes..."): shown at once on the loading screen by the hook the
 // program sets, and logged, but not kept as message lines, which would
 // stay over the race for seconds after the work is done. Without a hook
-// (no window) they are only logged.
+// (no window), or on another thread than the one that set it, they are
+// only logged.
 void set_progress_screen(void (*show)(const char* text));
 void show_progress(const char* text);
 

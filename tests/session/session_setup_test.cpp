@@ -7,6 +7,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/messages.h"
@@ -88,6 +89,14 @@ TEST_F(SessionSetup, ItsProgressGoesToTheLoadingScreenNotTheMessageLines) {
     EXPECT_NE(std::find(g_progress_shown.begin(), g_progress_shown.end(), text), g_progress_shown.end()) << text;
     for (const std::string& m : recent_messages()) EXPECT_NE(m, text);
   }
+  // The screen belongs to the thread that set it: from another the text
+  // is only logged.
+  g_progress_shown.clear();
+  set_progress_screen([](const char* text) { g_progress_shown.push_back(text); });
+  std::thread([] { show_progress("Loading bikes..."); }).join();
+  show_progress("Loading track...");
+  set_progress_screen(nullptr);
+  EXPECT_EQ(g_progress_shown, std::vector<std::string>{"Loading track..."});
 }
 
 TEST_F(SessionSetup, TheGateDropsThirteenToFifteenSecondsInAndRepeatsForTheSameStepCount) {
