@@ -278,7 +278,15 @@ double slow_for_others(RobotState& st, const Bike& b, const DriveContext& ctx, d
     // minute: 40 riders, 3 laps, Rabbit Hill at Novice, seed 1, the bike
     // set down 0.21 -> 0.68 times per rider-lap after lying, crashes 0.050
     // -> 0.058, riders more than 30 s without a gate 1 -> 4, the longest
-    // 33 -> 47 s.)
+    // 33 -> 47 s. Keeping the other's speed down to a gap of 8 ft plus half
+    // a second of its travel, and a share off only closer, flowed better on
+    // the same lines: Rabbit Hill Novice seed 1 put-backs 0.092 -> 0.033
+    // and crashes 0.042 -> 0.025 per rider-lap, Gully Run Expert seed 77
+    // 0.083 -> 0.017 and 0.017 -> 0.008, riders over 30 s 5 -> 1; but on
+    // the lines it makes itself a 6-rider Rabbit Hill Amateur race left a
+    // rider 36 s without a gate, and used only from 30 s after the drop
+    // it made Gully Run Expert seed 77 worse: put-backs 0.108, crashes
+    // 0.092. Going round a slower bike on a straight: 0.133 and 0.125.)
     S = std::min(S, s_o * (1 - k / 4));
   }
   return S;

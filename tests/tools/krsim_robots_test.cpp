@@ -154,7 +154,8 @@ std::vector<int> counts_of(const std::string& json, const std::string& key) {
 // instead of into each other, and the marshals leave riders that are on
 // their way alone. (Without the robots slowing for the bikes ahead, 40 to
 // 50 of them fall here; with marshals that put back every rider who crossed
-// no gate for 12 s, 20 to 30 are put back.)
+// no gate for 12 s, 20 to 30 are put back. Today at most 1 of each on
+// either track.)
 TEST(KrsimRobots, AFullFieldGetsAwayWithFewFallsAndFewPutBacks) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "40 bikes for a minute: too slow under the sanitizer";
@@ -173,8 +174,8 @@ TEST(KrsimRobots, AFullFieldGetsAwayWithFewFallsAndFewPutBacks) {
     int total_put_backs = 0, total_crashes = 0;
     for (int n : put_backs) total_put_backs += n;
     for (int n : crashes) total_crashes += n;
-    EXPECT_LE(total_put_backs, 4) << r.out;
-    EXPECT_LE(total_crashes, 6) << r.out;
+    EXPECT_LE(total_put_backs, 3) << r.out;
+    EXPECT_LE(total_crashes, 3) << r.out;
     for (int g : gates) EXPECT_GE(g, 3) << "every rider is on his way round the lap\n" << r.out;
   }
 }
