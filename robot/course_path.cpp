@@ -13,6 +13,11 @@ namespace {
 constexpr double kStraightOut = 30;  // feet
 // A curve moved sideways eases into its offset over this (feet).
 constexpr double kOffsetEaseIn = 60;
+// A curve moved towards the inside of its turns goes the whole way where
+// the turn over kCornerSpan samples (feet) either side is this tight
+// (radius, feet), and part of the way in gentler ones.
+constexpr int kCornerSpan = 25;
+constexpr double kCornerFull = 80;
 // No point of a path asks for less than this, so a robot standing on it
 // still rides on.
 constexpr double kCrawl = 6;   // ft/s
@@ -131,13 +136,27 @@ void crest_limits(CourseCurve& c, const Terrain& ground) {
 }
 
 // The curve moved `offset` feet to the left of the direction of travel
-// (negative: to the right), eased in over the first stretch so it still
-// starts where the rider stands, and never by more than half the radius of
-// a turn on its inside, so it does not tie itself in a knot there.
-std::vector<P2> shifted(const std::vector<P2>& c, double offset) {
+// (negative: to the right) and `corner` feet towards the inside of its
+// turns (negative: the outside), eased in over the first stretch so it
+// still starts where the rider stands, and never by more than half the
+// radius of a turn on its inside, so it does not tie itself in a knot
+// there.
+std::vector<P2> shifted(const std::vector<P2>& c, double offset, double corner) {
   const int n = static_cast<int>(c.size());
-  if (offset == 0 || n < 3) return c;
+  if ((offset == 0 && corner == 0) || n < 3) return c;
   const std::vector<double> turn = curvature_of(c);
+  // The turn over about 50 ft around each sample, so a line swings over
+  // to the inside before the turn and back out after it, not at a kink.
+  std::vector<double> wide(n, 0);
+  if (corner != 0) {
+    double sum = 0;
+    int lo = 0, hi = -1;
+    for (int k = 0; k < n; ++k) {
+      while (hi < std::min(n - 1, k + kCornerSpan)) sum += turn[++hi];
+      while (lo < k - kCornerSpan) sum -= turn[lo++];
+      wide[k] = sum / (hi - lo + 1);
+    }
+  }
   std::vector<P2> out(c);
   double along = 0;
   for (int k = 0; k < n; ++k) {
@@ -150,7 +169,10 @@ std::vector<P2> shifted(const std::vector<P2>& c, double offset) {
     const double lx = (b.z - a.z) / l, lz = -(b.x - a.x) / l;
     double bend = 0;
     for (int q = std::max(0, k - 8); q <= std::min(n - 1, k + 8); ++q) bend = std::max(bend, std::fabs(turn[q]));
-    double e = offset * std::min(1.0, along / kOffsetEaseIn);
+    // A left turn has negative curvature: its inside is to the left. Full
+    // from a turn of radius kCornerFull in, less for gentler ones.
+    const double inside = std::clamp(-wide[k] * kCornerFull, -1.0, 1.0);
+    double e = (offset + corner * inside) * std::min(1.0, along / kOffsetEaseIn);
     // Either side of a tight turn: no more than half its radius.
     if (bend > 1e-6) e = std::clamp(e, -0.5 / bend, 0.5 / bend);
     out[k] = {c[k].x + lx * e, c[k].z + lz * e};
@@ -161,7 +183,7 @@ std::vector<P2> shifted(const std::vector<P2>& c, double offset) {
 // A smooth curve through the waypoints, a little past the last one, with
 // the speed each sample allows.
 CourseCurve curve_through(std::vector<P2> way, const Terrain& ground, const Pace& pace, double start_speed,
-                          double offset = 0) {
+                          double offset = 0, double corner = 0) {
   CourseCurve out;
   // A little past the last gate, so the finish line is crossed.
   if (way.size() >= 2) {
@@ -170,7 +192,7 @@ CourseCurve curve_through(std::vector<P2> way, const Terrain& ground, const Pace
     const double l = std::hypot(b.x - a.x, b.z - a.z);
     if (l > 0) way.push_back({b.x + (b.x - a.x) / l * 60, b.z + (b.z - a.z) / l * 60});
   }
-  const std::vector<P2> c = shifted(smooth(way), offset);
+  const std::vector<P2> c = shifted(smooth(way), offset, corner);
   const int n = static_cast<int>(c.size());
   if (n < 3) return out;
 
@@ -271,10 +293,10 @@ CourseStretch course_into_gate(const TimingGates& g, int gate) {
   return out;
 }
 
-Pace skill_pace(int skill) {
+Pace skill_pace(int skill, double share) {
   Pace p;
   const double scale[] = {0.72, 0.86, 1.0};
-  const double s = scale[std::clamp(skill, 0, 2)];
+  const double s = scale[std::clamp(skill, 0, 2)] * (std::isfinite(share) ? std::clamp(share, 0.5, 1.5) : 1.0);
   p.top_speed *= s;
   p.sideways *= s * s;
   p.accelerate *= s;
@@ -322,7 +344,7 @@ int course_slow_down(CourseCurve& c, double x, double z, double hx, double hz, d
 }
 
 CourseCurve course_curve(const TimingGates& g, const Terrain& ground, double start_x, double start_z,
-                         double start_angle, int laps, const Pace& pace, double offset) {
+                         double start_angle, int laps, const Pace& pace, double offset, double corner) {
   if (g.checkpoints.empty() || g.first_lap.empty() || g.normal_lap.empty()) return {};
   std::vector<P2> gates = gate_points(g, std::max(laps, 1));
   std::vector<P2> way = {{start_x, start_z}};
@@ -355,7 +377,7 @@ CourseCurve course_curve(const TimingGates& g, const Terrain& ground, double sta
     }
   }
   for (const P2& p : gates) way.push_back(p);
-  return curve_through(way, ground, pace, 0, offset);
+  return curve_through(way, ground, pace, 0, offset, corner);
 }
 
 std::vector<LinePoint> course_path(const TimingGates& g, const Terrain& ground, double start_x, double start_z,

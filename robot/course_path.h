@@ -17,8 +17,9 @@ struct Pace {
   double accelerate = 10;   // ft/s^2
   double brake = 16;        // ft/s^2
 };
-// The pace of a robot skill: 0 novice, 1 amateur, 2 expert.
-Pace skill_pace(int skill);
+// The pace of a robot skill: 0 novice, 1 amateur, 2 expert; `share` of it
+// (1: the skill's own) for a rider that goes a little easier.
+Pace skill_pace(int skill, double share = 1);
 
 // The curve sampled about every foot: where it runs, the fastest speed
 // each sample allows at the pace (its turn and the grip of the ground
@@ -35,10 +36,12 @@ struct CourseCurve {
 // From (start_x, start_z), first straight on along the grid's heading
 // (start_angle; 0 faces -z) as riders leave the gate, then through race
 // gate 0 and on for `laps` laps; `offset` feet to the left of the gates'
-// centres (negative: to the right), reached after the first stretch.
+// centres (negative: to the right), and `corner` feet towards the inside
+// of its turns (negative: the outside; the whole way in turns of 80 ft
+// radius or tighter), both reached after the first stretch.
 // Empty when the track has no gates.
 CourseCurve course_curve(const TimingGates& gates, const Terrain& ground, double start_x, double start_z,
-                         double start_angle, int laps, const Pace& pace, double offset = 0);
+                         double start_angle, int laps, const Pace& pace, double offset = 0, double corner = 0);
 
 // The curve's points a quarter second of riding apart, at the speeds its
 // limits and slow-downs allow with the pace's acceleration and braking.

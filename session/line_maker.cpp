@@ -34,6 +34,14 @@ constexpr double kStartLaneSpread = 10;
 // Lines are recorded this far (feet) to either side of the gates' centres
 // too.
 constexpr double kLineSpread = 5;
+// Further rides round the course for lines that differ: feet to the left,
+// feet towards the inside of turns, and the share of the skill's pace.
+struct Variation {
+  double offset, corner, share;
+};
+constexpr Variation kVariations[] = {
+    {0, 7, 1.0}, {0, -7, 1.0}, {0, 0, 0.94}, {2, 4, 0.96}, {-2, -4, 0.92},
+};
 
 
 bool everyone_done(const Session& s) {
@@ -159,6 +167,8 @@ struct Ride {
   int laps = 1;
   int gates = 0;
   double offset = 0;  // feet to the left of the gates' centres
+  double corner = 0;  // feet towards the inside of turns (negative: outside)
+  double share = 1;   // of the skill's pace
   const LineTable* carry = nullptr;
 };
 
@@ -176,7 +186,7 @@ Incident ride_course(const LineMakerOptions& o, const Ride& ride, const CourseCu
   SessionSlot& rider = s.slots[ride.place];
   robot_state_reset(rider.robot, 0);  // no personality: its rides are recorded
   robot_start_reset(rider.robot);
-  rider.robot.path = course_points(curve, track.terrain, skill_pace(o.skill));
+  rider.robot.path = course_points(curve, track.terrain, skill_pace(o.skill, ride.share));
   rider.robot.fixed_path = true;
   if (o.trace_every > 0) {
     const std::vector<LinePoint>& path = rider.robot.path;
@@ -220,16 +230,19 @@ std::string describe(const Incident& incident, const TimingGates& gates, int slo
   return text;
 }
 
-bool ride_until_clean(const LineMakerOptions& o, const Ride& ride, LineMakerReport& report) {
+// With `tell` false a ride that never comes clean is not reported: a
+// variation on a line that was ridden cleanly.
+bool ride_until_clean(const LineMakerOptions& o, const Ride& ride, int tries, bool tell, LineMakerReport& report) {
   const Track& track = current_track();
   SlotKinds kinds{};
   kinds[ride.place] = RobotSlot;
   if (!session_setup(recording_request(o, kinds, ride.laps))) return false;
   const GridPlace grid = current_session().slots[ride.place].grid;
-  CourseCurve curve = course_curve(track.gates, track.terrain, grid.x, grid.z, grid.angle, ride.laps + 1,
-                                   skill_pace(o.skill), ride.offset);
+  const Pace pace = skill_pace(o.skill, ride.share);
+  CourseCurve curve = course_curve(track.gates, track.terrain, grid.x, grid.z, grid.angle, ride.laps + 1, pace,
+                                   ride.offset, ride.corner);
   Incident last;
-  for (int attempt = 0; attempt < o.max_tries; ++attempt) {
+  for (int attempt = 0; attempt < tries; ++attempt) {
     const Incident incident = ride_course(o, ride, curve, true);
     if (!incident.happened) return true;
     last = incident;
@@ -240,8 +253,9 @@ bool ride_until_clean(const LineMakerOptions& o, const Ride& ride, LineMakerRepo
     course_slow_down(curve, incident.x, incident.z, incident.hx, incident.hz, kSlowDown, kSlowBefore, kSlowAfter);
   }
   ride_course(o, ride, curve, false);
+  if (!tell) return true;
   if (!report.unclean.empty()) report.unclean += "; ";
-  report.unclean += describe(last, track.gates, o.max_tries);
+  report.unclean += describe(last, track.gates, tries);
   return false;
 }
 
@@ -266,7 +280,7 @@ bool record_lines(const LineMakerOptions& o, LineMakerReport& report) {
   report.slowdowns = 0;
   Ride main;
   main.laps = o.recording_laps;
-  report.clean = ride_until_clean(o, main, report);
+  report.clean = ride_until_clean(o, main, o.max_tries, true, report);
   {
     Session& s = current_session();
     report.recording_lap_seconds = lap_time(s.race, track.gates, s.slots[0].timing, -1) * kStep;
@@ -276,7 +290,28 @@ bool record_lines(const LineMakerOptions& o, LineMakerReport& report) {
     Ride beside = main;
     beside.offset = offset;
     beside.carry = &table;
-    report.clean = ride_until_clean(o, beside, report) && report.clean;
+    report.clean = ride_until_clean(o, beside, o.max_tries, true, report) && report.clean;
+  }
+  // Other ways round: tight to the inside of the turns and wide round the
+  // outside, and the same ways a little easier, so robots of one skill
+  // find lines through each corner that differ in path and in speed. One
+  // normal lap each is enough (their first lap is left out); a variation that keeps going wrong keeps
+  // what it rode cleanly and is not held against the track.
+  for (const Variation& v : kVariations) {
+    LineTable table = current_session().lines;
+    Ride other = main;
+    other.laps = std::min(main.laps, 2);
+    other.offset = v.offset;
+    other.corner = v.corner;
+    other.share = v.share;
+    other.carry = &table;
+    ride_until_clean(o, other, std::max(1, o.max_tries / 4), false, report);
+    // Their first lap is left out: the start and the first turns are
+    // ridden in a pack, where lines that cross from the inside to the
+    // outside bring riders down.
+    LineTable& made = current_session().lines;
+    for (int k = 0; k < made.map.first_segments() && k < static_cast<int>(made.segments.size()); ++k)
+      made.segments[k] = table.segments[k];
   }
   // The start: from every so many grid places, to the third switch point.
   // A line is made when the rider reaches the end of the stretch after
@@ -298,7 +333,7 @@ bool record_lines(const LineMakerOptions& o, LineMakerReport& report) {
       const double across = places > 1 ? static_cast<double>(start.place) / (places - 1) : 0.5;
       start.offset = kStartLaneSpread * (0.5 - across) * 2;
       start.carry = &table;
-      report.clean = ride_until_clean(o, start, report) && report.clean;
+      report.clean = ride_until_clean(o, start, o.max_tries, true, report) && report.clean;
     }
   }
   Session& s = current_session();
@@ -310,10 +345,31 @@ bool record_lines(const LineMakerOptions& o, LineMakerReport& report) {
   return lines_write(s.lines, output_of(o).c_str());
 }
 
-// The second part: robots race on the lines, and their runs, times and
-// falls become the lines' statistics.
-bool race_on_lines(const LineMakerOptions& o, LineMakerReport& report) {
-  if (o.robots <= 0) return true;
+// Where a plan type finds no chain of proven lines over the normal lap
+// (empty: it chains), with the segments that lack a proven line.
+std::string unchained_of(const LineTable& lines, int type) {
+  if (lines.plans[type].normal_lap * kStepsPerSecond < kUnusable) return "";
+  std::string where;
+  const SegmentMap& map = lines.map;
+  for (int k = 0; k < map.normal_segments(); ++k) {
+    const int seg = map.first_segments() + k;
+    bool usable = false;
+    for (const Line& l : lines.segments[seg]) usable = usable || (line_takes_part(l) && line_cost(l, type) < kUnusable);
+    if (!usable) where += (where.empty() ? "" : ", ") + std::to_string(seg);
+  }
+  char text[160];
+  std::snprintf(text, sizeof text, "plan type %d has no chain of proven lines over the normal lap (%.0f s)", type,
+                lines.plans[type].normal_lap);
+  return text + (where.empty() ? std::string(": a link between proven lines breaks")
+                               : ": no proven line in segment(s) " + where);
+}
+
+// One race of robots on the lines in the file, whose runs, times and falls
+// go into the lines' statistics, written back. Testers (`explore`) try the
+// lines least tried first, so every line gathers runs; the roster's robots
+// ride the lines their plans prefer. False when the session does not start
+// or the file cannot be written.
+bool race_round(const LineMakerOptions& o, bool explore, LineMakerReport& report) {
   SlotKinds kinds{};
   for (int i = 0; i < o.robots && i < kSlotCount; ++i) kinds[i] = RobotSlot;
   SessionRequest request;
@@ -325,38 +381,49 @@ bool race_on_lines(const LineMakerOptions& o, LineMakerReport& report) {
   Session& s = current_session();
   lines_read(s.lines, output_of(o).c_str());
   for (int type = 0; type < kPlanTypes; ++type) plan_laps(s.lines, type);
+  if (explore)
+    for (SessionSlot& slot : s.slots)
+      if (slot.robot.personality != 0) set_personality(slot.robot, "tester");
   const long limit = static_cast<long>(o.robot_laps + 1) * kLapStepLimit;
   for (long step = 0; step < limit && !everyone_done(s); ++step) {
     frame_step();
-    if (o.trace_every > 0 && step % o.trace_every == 0) trace_riders(s, "racing");
+    if (o.trace_every > 0 && step % o.trace_every == 0) trace_riders(s, explore ? "exploring" : "racing");
   }
-  report.robots_finished = 0;
   for (const RaceRider& r : s.riders) report.robots_finished += r.timing->finished ? 1 : 0;
   for (int type = 0; type < kPlanTypes; ++type) plan_laps(s.lines, type);
-  report.first_lap_plan = s.lines.plans[2].first_lap;
-  report.normal_lap_plan = s.lines.plans[2].normal_lap;
+  return lines_write(s.lines, output_of(o).c_str());
+}
+
+// The second part: robots race on the lines, and their runs, times and
+// falls become the lines' statistics. A race of the roster's robots, then
+// races of testers until every racing plan type chains proven lines over
+// the whole lap (and at least o.min_rounds races in all), at most
+// o.max_rounds.
+bool race_on_lines(const LineMakerOptions& o, LineMakerReport& report) {
+  if (o.robots <= 0) return true;
+  report.robots_finished = 0;
+  report.rounds = 0;
+  for (int round = 0; round < std::max(o.max_rounds, 1); ++round) {
+    if (!race_round(o, round > 0, report)) return false;
+    ++report.rounds;
+    const LineTable& lines = current_session().lines;
+    bool chained = true;
+    for (int type = 0; type < 3; ++type) chained = chained && unchained_of(lines, type).empty();
+    if (chained && report.rounds >= o.min_rounds) break;
+  }
+  const LineTable& lines = current_session().lines;
+  report.first_lap_plan = lines.plans[2].first_lap;
+  report.normal_lap_plan = lines.plans[2].normal_lap;
   report.unchained.clear();
   for (int type = 0; type < 3; ++type) {
-    report.normal_lap_plans[type] = s.lines.plans[type].normal_lap;
-    if (report.normal_lap_plans[type] * kStepsPerSecond < kUnusable) continue;
-    std::string where;
-    const SegmentMap& map = s.lines.map;
-    for (int k = 0; k < map.normal_segments(); ++k) {
-      const int seg = map.first_segments() + k;
-      bool usable = false;
-      for (const Line& l : s.lines.segments[seg]) usable = usable || (line_takes_part(l) && line_cost(l, type) < kUnusable);
-      if (!usable) where += (where.empty() ? "" : ", ") + std::to_string(seg);
-    }
-    char text[160];
-    std::snprintf(text, sizeof text, "plan type %d has no chain of proven lines over the normal lap (%.0f s)", type,
-                  report.normal_lap_plans[type]);
+    report.normal_lap_plans[type] = lines.plans[type].normal_lap;
+    const std::string why = unchained_of(lines, type);
+    if (why.empty()) continue;
     if (!report.unchained.empty()) report.unchained += "; ";
-    report.unchained += text;
-    report.unchained += where.empty() ? std::string(": a link between proven lines breaks")
-                                      : ": no proven line in segment(s) " + where;
+    report.unchained += why;
   }
-  count_lines(s.lines, report);
-  return lines_write(s.lines, output_of(o).c_str());
+  count_lines(lines, report);
+  return true;
 }
 
 }  // namespace

@@ -12,6 +12,10 @@ struct LineMakerOptions {
   int recording_laps = 3;   // laps the path-following rider rides
   int robots = 6;           // robots racing on the lines for their statistics
   int robot_laps = 4;
+  // Races of robots on the lines: at least this many, and more until every
+  // racing plan type chains proven lines over the lap, up to the most.
+  int min_rounds = 1;
+  int max_rounds = 6;
   // Where the file goes: empty for the track's folder in the home folder.
   std::string output;
   // Every this many steps a line on standard error tells where the riders
@@ -27,7 +31,8 @@ struct LineMakerReport {
   int points = 0;
   int runs = 0;          // robot runs counted over all lines
   int failures = 0;
-  int robots_finished = 0;
+  int robots_finished = 0;  // over all the robots' races
+  int rounds = 0;           // robots' races run
   int slowdowns = 0;      // places the course was slowed down after a ride went wrong
   bool clean = false;     // the last ride was clean
   // Where rides kept going wrong after every slow-down (empty: all clean):

@@ -246,3 +246,34 @@ TEST_F(GeneratedTrack, ShippedStartLinesAreContinuedWhereTheyEnd) {
   }
 }
 }  // namespace
+
+namespace {
+// Every racing plan type (0, 1 and 2: the roster's alder, cedar and birch
+// riders) finds a chain of proven lines over the whole normal lap in every
+// shipped lines file, so no robot is left with a gap in its plan, and the
+// planned lap is a lap a rider could ride: not shorter than a minute and
+// not past five.
+TEST_F(GeneratedTrack, ShippedLinesChainProvenLinesRoundTheLapForEveryPlanType) {
+  for (const std::string& folder : generated_tracks()) {
+    Track track;
+    timing_gates_read(track, ("@" + folder + "/timing_gates").c_str());
+    for (int skill = 0; skill < 3; ++skill) {
+      LineTable table;
+      ASSERT_GT(load_lines(table, track.gates, folder, skill), 0) << folder << " " << line_file_name(skill);
+      for (int type = 0; type < 3; ++type) {
+        SCOPED_TRACE(folder + " " + line_file_name(skill) + " plan type " + std::to_string(type));
+        plan_laps(table, type);
+        EXPECT_GT(table.plans[type].normal_lap, 60);
+        EXPECT_LT(table.plans[type].normal_lap, 300);
+        const int first = table.map.first_segments(), normal = table.map.normal_segments();
+        for (int seg = first; seg < first + normal; ++seg) {
+          const int id = table.plans[type].chosen[seg];
+          const Line* line = id > 0 ? line_find(table, seg, id) : nullptr;
+          ASSERT_NE(line, nullptr) << "segment " << seg;
+          EXPECT_LT(line_cost(*line, type), kUnusable) << "segment " << seg;
+        }
+      }
+    }
+  }
+}
+}  // namespace

@@ -1,4 +1,5 @@
 // krsim lines TRACK: makes the track's robot lines by riding it.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -13,7 +14,7 @@ namespace {
 
 const char kUsage[] =
     "usage: krsim lines TRACK [--skill novice|amateur|expert|all] [--laps N] [--robots N]\n"
-    "                   [--robot-laps N] [--tries N] [--output FILE] [--trace K]\n"
+    "                   [--robot-laps N] [--rounds N] [--tries N] [--output FILE] [--trace K]\n"
     "\n"
     "Makes the robots' lines of a track by riding it, for any track folder with\n"
     "timing gates. A rider follows a path through the gates at the skill's pace\n"
@@ -21,7 +22,9 @@ const char kUsage[] =
     "line, recorded as the bike really went. Where the rider crashes, falls or\n"
     "loses the path, the path is slowed down before that place and the ride\n"
     "starts again, until a ride is clean. Then robots race on the lines to\n"
-    "give them their runs and times. The lines file goes into the track's folder\n"
+    "give them their runs and times: a race of the roster's robots, then races of\n"
+    "robots that try the least tried lines first, until every racing plan chains\n"
+    "proven lines over the whole lap. The lines file goes into the track's folder\n"
     "in the home folder (\"lines_novice\", \"lines_amateur\", \"lines_expert\"),\n"
     "where the game reads it first. When some stretch could not be ridden\n"
     "cleanly after every try, or the robots' plans find no chain of proven lines\n"
@@ -31,6 +34,7 @@ const char kUsage[] =
     "  --laps N        laps the recording rider rides (default 3)\n"
     "  --robots N      robots racing on the lines afterwards (default 6)\n"
     "  --robot-laps N  laps of their race (default 4)\n"
+    "  --rounds N      at most this many of their races (default 6)\n"
     "  --tries N       rides before the last one's lines are taken (default 60)\n"
     "  --output FILE   write there instead (one skill only)\n"
     "  --trace K       every K steps, where each rider is (standard error)\n";
@@ -60,6 +64,11 @@ int krsim_lines(const std::vector<std::string>& args) {
       if (!a.integer(robots, 0, 40)) return 1;
     } else if (a.is("--robot-laps")) {
       if (!a.integer(robot_laps, 1, 20)) return 1;
+    } else if (a.is("--rounds")) {
+      long rounds = 0;
+      if (!a.integer(rounds, 1, 100)) return 1;
+      o.max_rounds = int(rounds);
+      o.min_rounds = std::min(o.min_rounds, o.max_rounds);
     } else if (a.is("--tries")) {
       if (!a.integer(tries, 1, 10000)) return 1;
       o.max_tries = int(tries);
@@ -96,9 +105,9 @@ int krsim_lines(const std::vector<std::string>& args) {
       break;
     }
     std::printf("%s %s: %d lines (%d points) over %d segments in %s; recording lap %.2f s (%s after %d slow-downs); robots %d of %d "
-                "finished, %d runs, %d failures; planned laps %.2f s first, %.2f s normal\n",
+                "finished over %d races, %d runs, %d failures; planned laps %.2f s first, %.2f s normal\n",
                 o.track.c_str(), kSkills[skill], r.lines, r.points, r.segments, r.file.c_str(),
-                r.recording_lap_seconds, r.clean ? "clean" : "not clean", r.slowdowns, r.robots_finished, o.robots, r.runs, r.failures, r.first_lap_plan,
+                r.recording_lap_seconds, r.clean ? "clean" : "not clean", r.slowdowns, r.robots_finished, o.robots * r.rounds, r.rounds, r.runs, r.failures, r.first_lap_plan,
                 r.normal_lap_plan);
     if (o.robots > 0)
       std::printf("%s %s: planned normal laps %.2f s, %.2f s and %.2f s by plan type 0, 1 and 2\n", o.track.c_str(),
