@@ -23,6 +23,17 @@ Vec3 body_velocity(const Bike& bike, int body) { return vec3_of(dBodyGetLinearVe
 Vec3 body_angular_velocity(const Bike& bike, int body) { return vec3_of(dBodyGetAngularVel(bike.body[body])); }
 const double* body_rotation(const Bike& bike, int body) { return dBodyGetRotation(bike.body[body]); }
 void set_body_velocity(Bike& bike, int body, Vec3 v) { dBodySetLinearVel(bike.body[body], v.x, v.y, v.z); }
+void body_quaternion(const Bike& bike, int body, double out[4]) {
+  const dReal* q = dBodyGetQuaternion(bike.body[body]);
+  for (int i = 0; i < 4; ++i) out[i] = q[i];
+}
+
+void set_body_position(Bike& bike, int body, Vec3 p) { dBodySetPosition(bike.body[body], p.x, p.y, p.z); }
+
+void set_body_rotation(Bike& bike, int body, const double rotation[12]) { dBodySetRotation(bike.body[body], rotation); }
+
+bool body_enabled(const Bike& bike, int body) { return dBodyIsEnabled(bike.body[body]) != 0; }
+
 void set_body_angular_velocity(Bike& bike, int body, Vec3 v) { dBodySetAngularVel(bike.body[body], v.x, v.y, v.z); }
 
 double steering_angle(const Bike& bike) { return dJointGetHingeAngle(bike.joint[kJointSteering]); }

@@ -2,6 +2,7 @@
 // renderer, the sound's listener): read from the physics library here, so
 // that they never reach into it.
 #pragma once
+#include "bike/body_pose.h"
 #include "bike/bike.h"
 #include "bike/vec3.h"
 
@@ -25,8 +26,17 @@ Vec3 body_angular_velocity(const Bike& bike, int body);
 // Body to world as the physics keeps it: three rows of four, the fourth of
 // each unused (what rotate, unrotate, body_axis and roll_from_rotation take).
 const double* body_rotation(const Bike& bike, int body);
+// The body's orientation as a unit quaternion (w, x, y, z).
+void body_quaternion(const Bike& bike, int body, double out[4]);
 void set_body_velocity(Bike& bike, int body, Vec3 velocity);
 void set_body_angular_velocity(Bike& bike, int body, Vec3 velocity);
+// Moves or turns one body as it is (joints are not kept: set every body, as
+// a test that places a whole bike by hand does).
+void set_body_position(Bike& bike, int body, Vec3 position);
+void set_body_rotation(Bike& bike, int body, const double rotation[12]);
+// False while the physics library leaves the body out of its steps (a
+// faded-out bike's bodies).
+bool body_enabled(const Bike& bike, int body);
 
 // The steering hinge's angle and its rate, the fork slider's position (its
 // compression is the negative) and the swingarm's angle about its pivot.

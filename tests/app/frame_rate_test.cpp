@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bike/body_pose.h"
 #include "app/main_loop.h"
 #include "session/frame_step.h"
 #include "session/session.h"
@@ -27,7 +28,7 @@ void traced_step() {
   const Session& s = current_session();
   for (const SessionSlot& slot : s.slots) {
     if (!slot.bike) continue;
-    const dReal* p = dBodyGetPosition(slot.bike->body[kBodyFrame]);
+    const Vec3 p = body_position(*slot.bike, kBodyFrame);
     row.insert(row.end(), {p[0], p[1], p[2]});
   }
   g_trace->push_back(row);

@@ -1,5 +1,6 @@
 // A bike's state record round trip: a record posed onto a bike reads back
 // as the same record, on poses across the record's range.
+#include "bike/body_pose.h"
 #include "demo/bike_pose.h"
 
 #include <gtest/gtest.h>
@@ -126,15 +127,15 @@ TEST_F(BikePose, ARecordPosedOntoABikeReadsBackWithinOneUnit) {
       EXPECT_LE(std::abs(field_value(again, f) - field_value(bytes, f)), 1) << p.name << ": " << f.name;
     // The joints hold what the record says.
     const StateRecord stored = decode_state_record(bytes.data(), scale);
-    EXPECT_NEAR(dJointGetHingeAngle(bike.joint[kJointSteering]), stored.steering_angle, 0.01) << p.name;
-    EXPECT_NEAR(dJointGetHingeAngle(bike.joint[kJointSwingarmPivot]), stored.swingarm_angle, 0.01) << p.name;
-    EXPECT_NEAR(dJointGetSliderPosition(bike.joint[kJointForkSlider]), stored.fork_position, 0.01) << p.name;
+    EXPECT_NEAR(steering_angle(bike), stored.steering_angle, 0.01) << p.name;
+    EXPECT_NEAR(swingarm_angle(bike), stored.swingarm_angle, 0.01) << p.name;
+    EXPECT_NEAR(fork_slider_position(bike), stored.fork_position, 0.01) << p.name;
     EXPECT_EQ(bike.crash.timer > 0, p.crashed) << p.name;
     // Where the record puts the front wheel, worked out without posing:
     // the replay tests the gates there.
     double wheel[3];
     front_wheel_from_state(bike.info, stored, wheel);
-    const dReal* w = dBodyGetPosition(bike.body[kBodyFrontWheel]);
+    const Vec3 w = body_position(bike, kBodyFrontWheel);
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(wheel[k], w[k], 1e-9) << p.name << " axis " << k;
   }
 }
@@ -148,7 +149,7 @@ TEST_F(BikePose, AGhostPosedFromTwoRecordsMovesAtTheirSpeed) {
   b.frame_position[2] = 100 - 4 * kStep * 40;  // 40 ft/s towards -z over four steps
   b.engine_rpm = a.engine_rpm = 6000;
   poseFromStates(bike, a, a, b, 4, 6, ground);
-  const dReal* v = dBodyGetLinearVel(bike.body[kBodyFrame]);
+  const Vec3 v = body_velocity(bike, kBodyFrame);
   EXPECT_NEAR(v[2], -40, 1e-6);
   EXPECT_NEAR(v[0], 0, 1e-6);
   EXPECT_NEAR(bike.drivetrain.engine_speed * 30 / kPi, 6000, 1e-6);
@@ -156,17 +157,17 @@ TEST_F(BikePose, AGhostPosedFromTwoRecordsMovesAtTheirSpeed) {
   StateRecord sunk = a;
   sunk.frame_position[1] = -5;
   poseFromStates(bike, sunk, sunk, sunk, 1, 6, ground);
-  const dReal* rear = dBodyGetPosition(bike.body[kBodyRearWheel]);
+  const Vec3 rear = body_position(bike, kBodyRearWheel);
   EXPECT_NEAR(rear[1] - bike.info.rear_wheel.ring_radius, 0, 1e-6);
 }
 
 TEST_F(BikePose, PresenceFadesThroughTheThreshold) {
   Bike& bike = make();
   makeAbsent(bike);
-  EXPECT_FALSE(dBodyIsEnabled(bike.body[kBodyFrame]));
+  EXPECT_FALSE(body_enabled(bike, kBodyFrame));
   togglePresence(bike);
   EXPECT_EQ(bike.presence, 1);
-  EXPECT_TRUE(dBodyIsEnabled(bike.body[kBodyFrame]));
+  EXPECT_TRUE(body_enabled(bike, kBodyFrame));
   int steps = 0;
   while (bike_present(bike)) {
     togglePresence(bike);  // touching again changes nothing while it is awake
@@ -174,7 +175,7 @@ TEST_F(BikePose, PresenceFadesThroughTheThreshold) {
     ++steps;
   }
   EXPECT_EQ(steps, 96) << "awake for 0.75 s";
-  EXPECT_FALSE(dBodyIsEnabled(bike.body[kBodyFrame]));
+  EXPECT_FALSE(body_enabled(bike, kBodyFrame));
   int more = 0;
   while (bike.presence > 0) {
     fadePresence(bike);

@@ -31,9 +31,11 @@ std::vector<BikeRecord> record_race() {
     const Bike* b = slot_bike(s);
     if (!b) continue;
     BikeRecord r;
-    for (dBodyID body : b->body) {
-      const dReal* parts[4] = {dBodyGetPosition(body), dBodyGetQuaternion(body), dBodyGetLinearVel(body),
-                               dBodyGetAngularVel(body)};
+    for (int body = 0; body < kBikeBodies; ++body) {
+      double q[4];
+      body_quaternion(*b, body, q);
+      const Vec3 p = body_position(*b, body), v = body_velocity(*b, body), w = body_angular_velocity(*b, body);
+      const double* parts[4] = {&p.x, q, &v.x, &w.x};
       for (int k = 0; k < 4; ++k)
         for (int i = 0; i < (k == 1 ? 4 : 3); ++i) r.numbers.push_back(parts[k][i]);
     }

@@ -249,11 +249,11 @@ TEST_F(BikeDrawing, EachBikeReadsAsItsBrandAtRestCorneringAndCrashing) {
       // Mid-crash: thrown off at speed, a third of a second later.
       Bike& b = dressed(c.model);
       ride(32);
-      for (dBodyID body : b.body) dBodySetLinearVel(body, 2, 4, -20);
+      for (int body = 0; body < kBikeBodies; ++body) set_body_velocity(b, body, Vec3{2, 4, -20});
       throwRider(b, kCrashRiderSpeed, nullptr);
       // He flies on over the bars and to the side; the bike goes down.
-      dBodySetLinearVel(b.body[kBodyRider], 8, 12, -26);
-      dBodySetAngularVel(b.body[kBodyFrame], 0, 0.5, 3);
+      set_body_velocity(b, kBodyRider, Vec3{8, 12, -26});
+      set_body_angular_velocity(b, kBodyFrame, Vec3{0, 0.5, 3});
       ride(36);
       EXPECT_GT(b.crash.timer, 0);
       expect_reads_as_bike(draw(b, orbit_camera(b, 2.0), kBikeSeenFromOutside, name + "-crash"), c, "mid-crash");
@@ -350,16 +350,19 @@ TEST_F(BikeDrawing, DrawingLeavesEveryBodyAsItWas) {
   Bike& b = dressed("yz125");
   // Slid forward onto the tank, so the drawing leans him back.
   ride(64);
-  const dReal* p = dBodyGetPosition(b.body[kBodyRider]);
-  dBodySetPosition(b.body[kBodyRider], p[0], p[1], p[2] - 0.8);
+  const Vec3 p = body_position(b, kBodyRider);
+  set_body_position(b, kBodyRider, Vec3{p[0], p[1], p[2] - 0.8});
   std::vector<double> before;
   auto snapshot = [&] {
     std::vector<double> v;
-    for (dBodyID body : b.body) {
-      const dReal* parts[3] = {dBodyGetPosition(body), dBodyGetQuaternion(body), dBodyGetRotation(body)};
-      for (int i = 0; i < 3; ++i) v.push_back(parts[0][i]);
-      for (int i = 0; i < 4; ++i) v.push_back(parts[1][i]);
-      for (int i = 0; i < 12; ++i) v.push_back(parts[2][i]);
+    for (int body = 0; body < kBikeBodies; ++body) {
+      const Vec3 p = body_position(b, body);
+      double q[4];
+      body_quaternion(b, body, q);
+      const double* r = body_rotation(b, body);
+      for (int i = 0; i < 3; ++i) v.push_back(p[i]);
+      for (int i = 0; i < 4; ++i) v.push_back(q[i]);
+      for (int i = 0; i < 12; ++i) v.push_back(r[i]);
     }
     return v;
   };

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bike/body_pose.h"
 #include "demo/bike_pose.h"
 #include "demo/demo_player.h"
 #include "race/laps.h"
@@ -33,7 +34,7 @@ Moment moment_now() {
   const Session& s = current_session();
   Moment m;
   for (int slot = 0; slot < kRiders; ++slot) {
-    const dReal* p = dBodyGetPosition(s.slots[slot].bike->body[kBodyFrame]);
+    const Vec3 p = body_position(*s.slots[slot].bike, kBodyFrame);
     m.place.insert(m.place.end(), {p[0], p[1], p[2]});
     m.gates.push_back(s.slots[slot].timing.gates_passed);
   }

@@ -3,6 +3,7 @@
 // robots' lines of the track, and only then.
 #include <cmath>
 
+#include "bike/body_pose.h"
 #include "bike/bike.h"
 #include "bike/roll.h"
 #include "robot/line_ahead.h"
@@ -14,26 +15,34 @@ namespace {
 double wrap(double a) { return std::remainder(a, 2 * kPi); }
 
 double heading_of(const Bike& b) {
-  const dReal* r = dBodyGetRotation(b.body[kBodyFrame]);
+  const double* r = body_rotation(b, kBodyFrame);
   return std::atan2(r[2], r[10]);  // of the frame's backward axis: 0 facing -z
 }
 
 // Every body of the bike turned by `angle` about the horizontal axis
 // through `pivot`, at rest.
 void tilt(Bike& b, const double pivot[3], const double axis[3], double angle) {
-  dMatrix3 turn;
-  dRFromAxisAndAngle(turn, axis[0], axis[1], axis[2], angle);
-  for (dBodyID body : b.body) {
-    const dReal* p = dBodyGetPosition(body);
-    const dVector3 d = {p[0] - pivot[0], p[1] - pivot[1], p[2] - pivot[2], 0};
-    dVector3 moved;
-    dMultiply0_331(moved, turn, d);
-    dBodySetPosition(body, pivot[0] + moved[0], pivot[1] + moved[1], pivot[2] + moved[2]);
-    dMatrix3 r;
-    dMultiply0_333(r, turn, dBodyGetRotation(body));
-    dBodySetRotation(body, r);
-    dBodySetLinearVel(body, 0, 0, 0);
-    dBodySetAngularVel(body, 0, 0, 0);
+  // The turn as a matrix (about the axis made unit length), rows of three.
+  const Vec3 along{axis[0], axis[1], axis[2]};
+  const Vec3 u = along * (1 / length(along));
+  const double c = std::cos(angle), s = std::sin(angle), t = 1 - c;
+  const double turn[3][3] = {{t * u.x * u.x + c, t * u.x * u.y - s * u.z, t * u.x * u.z + s * u.y},
+                             {t * u.x * u.y + s * u.z, t * u.y * u.y + c, t * u.y * u.z - s * u.x},
+                             {t * u.x * u.z - s * u.y, t * u.y * u.z + s * u.x, t * u.z * u.z + c}};
+  const Vec3 centre{pivot[0], pivot[1], pivot[2]};
+  for (int body = 0; body < kBikeBodies; ++body) {
+    const Vec3 d = body_position(b, body) - centre;
+    const Vec3 moved{turn[0][0] * d.x + turn[0][1] * d.y + turn[0][2] * d.z,
+                     turn[1][0] * d.x + turn[1][1] * d.y + turn[1][2] * d.z,
+                     turn[2][0] * d.x + turn[2][1] * d.y + turn[2][2] * d.z};
+    set_body_position(b, body, centre + moved);
+    const double* old = body_rotation(b, body);  // rows of four
+    double r[12] = {};
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) r[4 * i + j] = turn[i][0] * old[j] + turn[i][1] * old[4 + j] + turn[i][2] * old[8 + j];
+    set_body_rotation(b, body, r);
+    set_body_velocity(b, body, Vec3{});
+    set_body_angular_velocity(b, body, Vec3{});
   }
 }
 
@@ -75,19 +84,19 @@ class Realign : public SessionTest {
     const float* m = line->points[size_t(mid)].position;
     const double along = std::atan2(-(c[0] - a[0]), -(c[2] - a[2]));  // the heading riding the line
     bike_place(b, current_track().terrain, m[0], m[2], along + kPi / 2);
-    const dReal* fp = dBodyGetPosition(b.body[kBodyFrame]);
+    const Vec3 fp = body_position(b, kBodyFrame);
     const double pivot[3] = {fp[0], terrain_height_at(current_track().terrain, fp[0], fp[2]), fp[2]};
-    const dReal* r = dBodyGetRotation(b.body[kBodyFrame]);
+    const double* r = body_rotation(b, kBodyFrame);
     const double forward[3] = {-r[2], 0, -r[10]};
     tilt(b, pivot, forward, 40 * kDegreesToRadians);
-    EXPECT_NEAR(std::fabs(body_roll(b.body[kBodyFrame], 0)), 40 * kDegreesToRadians, 0.01);
+    EXPECT_NEAR(std::fabs(roll_from_rotation(body_rotation(b, kBodyFrame), 0)), 40 * kDegreesToRadians, 0.01);
 
-    const dReal* p = dBodyGetPosition(b.body[kBodyFrame]);
+    const Vec3 p = body_position(b, kBodyFrame);
     const double position[3] = {p[0], p[1], p[2]};
     double point[2];
     EXPECT_TRUE(line_point_ahead(lines, s.slots[0].timing.gates_passed, position, point));
     auto error = [&] {
-      const dReal* q = dBodyGetPosition(b.body[kBodyFrame]);
+      const Vec3 q = body_position(b, kBodyFrame);
       return std::fabs(wrap(std::atan2(-(point[0] - q[0]), -(point[1] - q[2])) - heading_of(b)));
     };
     const double before = error();

@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "bike/body_pose.h"
 #include "session/session_demo.h"
 #include "race/laps.h"
 #include "tests/session/session_fixture.h"
@@ -61,7 +62,7 @@ class ReplayResults : public SessionTest {
     for (int guard = 0; guard < 20 * kStepsPerSecond && put_back_step < 0; ++guard) {
       carry_to(*wedged.bike, kCornerX, kCornerZ);
       frame_step();
-      const dReal* p = dBodyGetPosition(wedged.bike->body[kBodyFrame]);
+      const Vec3 p = body_position(*wedged.bike, kBodyFrame);
       if (std::hypot(p[0] - kCornerX, p[2] - kCornerZ) > 50) {
         put_back_step = s.race.race_step;
         put_back_place[0] = p[0];
@@ -100,7 +101,7 @@ class ReplayResults : public SessionTest {
       frame_step();
       const int posed = s.race.race_step - 1;
       if (std::abs(posed - put_back_step) > 12) continue;
-      const dReal* p = dBodyGetPosition(s.slots[1].bike->body[kBodyFrame]);
+      const Vec3 p = body_position(*s.slots[1].bike, kBodyFrame);
       const double from_corner = std::hypot(p[0] - kCornerX, p[2] - kCornerZ);
       const double from_place = std::hypot(p[0] - put_back_place[0], p[2] - put_back_place[1]);
       swept = std::max(swept, std::min(from_corner, from_place));

@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "bike/body_pose.h"
 #include "demo/demo_chunk.h"
 #include "platform/messages.h"
 
@@ -36,7 +37,7 @@ TEST_F(SessionDemo, AReplayPosesEveryRecordedBikeWhereTheLiveRaceHadIt) {
     const Session& s = current_session();
     if (s.race.race_step % 4 != 0) continue;
     for (int slot = 0; slot < 10; ++slot) {
-      const dReal* p = dBodyGetPosition(s.slots[slot].bike->body[kBodyFrame]);
+      const Vec3 p = body_position(*s.slots[slot].bike, kBodyFrame);
       live[s.race.race_step].push_back({p[0], p[1], p[2]});
     }
   }
@@ -60,7 +61,7 @@ TEST_F(SessionDemo, AReplayPosesEveryRecordedBikeWhereTheLiveRaceHadIt) {
     const Session& s = current_session();
     for (int slot = 0; slot < 10; ++slot) {
       ASSERT_TRUE(s.slots[slot].bike) << slot;
-      const dReal* p = dBodyGetPosition(s.slots[slot].bike->body[kBodyFrame]);
+      const Vec3 p = body_position(*s.slots[slot].bike, kBodyFrame);
       const Place& want = it->second[slot];
       EXPECT_NEAR(p[0], want.x, quantum) << "slot " << slot << " step " << step;
       EXPECT_NEAR(p[1], want.y, quantum) << "slot " << slot << " step " << step;
@@ -193,10 +194,10 @@ TEST_F(SessionDemo, HugeHeaderNumbersAreBounded) {
 bool all_finite() {
   for (const SessionSlot& slot : current_session().slots) {
     if (!slot.bike) continue;
-    for (dBodyID body : slot.bike->body) {
-      const dReal* p = dBodyGetPosition(body);
-      const dReal* q = dBodyGetQuaternion(body);
-      const dReal* v = dBodyGetLinearVel(body);
+    for (int body = 0; body < kBikeBodies; ++body) {
+      const Vec3 p = body_position(*slot.bike, body), v = body_velocity(*slot.bike, body);
+      double q[4];
+      body_quaternion(*slot.bike, body, q);
       for (int k = 0; k < 3; ++k)
         if (!std::isfinite(p[k]) || !std::isfinite(v[k])) return false;
       for (int k = 0; k < 4; ++k)

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "bike/body_pose.h"
 #include "session/frame_step.h"
 #include "session/session.h"
 #include "session/session_setup.h"
@@ -16,14 +17,13 @@
 // Carries the whole bike (every body) so that its front wheel is at (x, z),
 // standing a little above the ground.
 inline void carry_to(Bike& b, double x, double z) {
-  const dReal* w = dBodyGetPosition(b.body[kBodyFrontWheel]);
+  const Vec3 w = body_position(b, kBodyFrontWheel);
   const double dx = x - w[0], dz = z - w[2];
   const double dy = terrain_height_at(current_track().terrain, x, z) + 1.5 - w[1];
-  for (dBodyID body : b.body) {
-    const dReal* p = dBodyGetPosition(body);
-    dBodySetPosition(body, p[0] + dx, p[1] + dy, p[2] + dz);
-    dBodySetLinearVel(body, 0, 0, 0);
-    dBodySetAngularVel(body, 0, 0, 0);
+  for (int body = 0; body < kBikeBodies; ++body) {
+    set_body_position(b, body, body_position(b, body) + Vec3{dx, dy, dz});
+    set_body_velocity(b, body, Vec3{});
+    set_body_angular_velocity(b, body, Vec3{});
   }
 }
 

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "bike/body_pose.h"
 #include "platform/messages.h"
 #include "session/cameras.h"
 #include "tests/session/session_fixture.h"
@@ -124,7 +125,7 @@ TEST_F(SessionSetup, BikesStandInTheirGridPlacesOnTheGround) {
     ASSERT_TRUE(slot.bike) << i;
     const GridPlace want = grid_place(i, t.gates.start_slots, t.terrain.world_size);
     EXPECT_DOUBLE_EQ(slot.grid.x, want.x);
-    const dReal* p = dBodyGetPosition(slot.bike->body[kBodyFrame]);
+    const Vec3 p = body_position(*slot.bike, kBodyFrame);
     // The frame stands above the ground at its place, no part in it.
     EXPECT_GT(p[1], terrain_height_at(t.terrain, p[0], p[2]));
   }
@@ -160,7 +161,7 @@ TEST_F(SessionSetup, TheFreeCameraStartsFiveFeetAboveTheWatchedBike) {
     EXPECT_EQ(s.watched_slot, c.human_slot >= 0 ? c.human_slot : 0);
     const Bike* watched = slot_bike(s.watched_slot);
     ASSERT_TRUE(watched);
-    const dReal* p = dBodyGetPosition(watched->body[kBodyFrame]);
+    const Vec3 p = body_position(*watched, kBodyFrame);
     EXPECT_DOUBLE_EQ(free_camera.position[0], p[0]);
     EXPECT_DOUBLE_EQ(free_camera.position[1], p[1] + 5);
     EXPECT_DOUBLE_EQ(free_camera.position[2], p[2]);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "bike/body_pose.h"
 #include "bike/bike.h"
 #include "tests/session/session_fixture.h"
 
@@ -21,7 +22,7 @@ class StartGateRide : public SessionTest {
   }
   double travelled() const {
     const Bike& b = *current_session().slots[0].bike;
-    const dReal* p = dBodyGetPosition(b.body[kBodyFrame]);
+    const Vec3 p = body_position(b, kBodyFrame);
     const GridPlace& g = current_session().slots[0].grid;
     return std::hypot(p[0] - g.x, p[2] - g.z);
   }
@@ -59,7 +60,7 @@ TEST_F(StartGateRide, RobotsHoldTheClutchInUntilTheirReleaseAfterTheDrop) {
   run(3 * kStepsPerSecond);
   std::vector<double> grid_x, grid_z;
   for (int i = 0; i < 10; ++i) {
-    const dReal* p = dBodyGetPosition(s.slots[i].bike->body[kBodyFrame]);
+    const Vec3 p = body_position(*s.slots[i].bike, kBodyFrame);
     grid_x.push_back(p[0]);
     grid_z.push_back(p[2]);
   }
@@ -74,14 +75,14 @@ TEST_F(StartGateRide, RobotsHoldTheClutchInUntilTheirReleaseAfterTheDrop) {
         blipped = blipped || r.bike->controls.throttle > 0;
       }
       if (s.race.race_step <= start) {
-        const dReal* p = dBodyGetPosition(r.bike->body[kBodyFrame]);
+        const Vec3 p = body_position(*r.bike, kBodyFrame);
         EXPECT_LT(std::hypot(p[0] - grid_x[i], p[2] - grid_z[i]), 0.1) << "slot " << i;
       }
     }
   }
   EXPECT_TRUE(blipped) << "robots blip the throttle while they wait";
   for (int i = 0; i < 10; ++i) {
-    const dReal* p = dBodyGetPosition(s.slots[i].bike->body[kBodyFrame]);
+    const Vec3 p = body_position(*s.slots[i].bike, kBodyFrame);
     EXPECT_GT(std::hypot(p[0] - grid_x[i], p[2] - grid_z[i]), 10) << "slot " << i << " rode away";
   }
 }

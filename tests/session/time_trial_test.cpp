@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 
+#include "bike/body_pose.h"
 #include "session/time_trial.h"
 #include "demo/demo_files.h"
 #include "race/laps.h"
@@ -63,10 +64,10 @@ TEST_F(TimeTrial, AFullLapBecomesTheGhostThatRidesTheNextLap) {
   EXPECT_GE(s.slots[1].timing.gates_passed, line) << "the ghost counts from the lap line";
 
   // The ghost follows its recorded lap: it moves on from the line.
-  const dReal* start = dBodyGetPosition(s.slots[1].bike->body[kBodyFrame]);
+  const Vec3 start = body_position(*s.slots[1].bike, kBodyFrame);
   const double x0 = start[0], z0 = start[2];
   for (int i = 0; i < 400; ++i) frame_step();
-  const dReal* now = dBodyGetPosition(s.slots[1].bike->body[kBodyFrame]);
+  const Vec3 now = body_position(*s.slots[1].bike, kBodyFrame);
   EXPECT_GT(std::hypot(now[0] - x0, now[2] - z0), 20);
 }
 
@@ -110,7 +111,7 @@ TEST_F(TimeTrial, TheFastestLapStaysTheGhostAndRidesAsItWasRidden) {
   auto watch = [&] {
     const int began = lap_began(s, line), now = s.race.race_step;
     auto place = [](const Bike& b) {
-      const dReal* p = dBodyGetPosition(b.body[kBodyFrame]);
+      const Vec3 p = body_position(b, kBodyFrame);
       return std::array<double, 3>{p[0], p[1], p[2]};
     };
     if (now == began || now % 4 == 0) player[began][now] = place(*s.slots[0].bike);
@@ -175,13 +176,13 @@ TEST_F(TimeTrial, ARunRestartedWithBackUpHeldStandsItsFirstCycle) {
   restart_time_trial();
   Bike& b = *s.slots[0].bike;
   EXPECT_EQ(b.run_start_step, s.race.race_step);
-  const dReal* p0 = dBodyGetPosition(b.body[kBodyFrame]);
+  const Vec3 p0 = body_position(b, kBodyFrame);
   const double x0 = p0[0], z0 = p0[2];
   double moved = 0;
   for (int k = 0; k < 120; ++k) {
     b.controls.back_up = 1;
     frame_step();
-    const dReal* p = dBodyGetPosition(b.body[kBodyFrame]);
+    const Vec3 p = body_position(b, kBodyFrame);
     moved = std::max(moved, std::hypot(p[0] - x0, p[2] - z0));
   }
   EXPECT_LT(moved, 0.25) << "stood the first cycle";
@@ -189,7 +190,7 @@ TEST_F(TimeTrial, ARunRestartedWithBackUpHeldStandsItsFirstCycle) {
     b.controls.back_up = 1;
     frame_step();
   }
-  const dReal* p = dBodyGetPosition(b.body[kBodyFrame]);
+  const Vec3 p = body_position(b, kBodyFrame);
   EXPECT_GT(std::hypot(p[0] - x0, p[2] - z0), 1) << "then walked back";
 }
 
