@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "bike/bike.h"
+#include "bike/vec3.h"
 #include "bike/crash.h"
 #include "bike/part_spheres.h"
 #include "bike/sphere_contact.h"
@@ -10,14 +11,6 @@
 #include "track/track.h"
 
 namespace {
-
-bool finite_pose(const dReal* position, const dReal* rotation) {
-  for (int k = 0; k < 3; ++k)
-    if (!std::isfinite(position[k])) return false;
-  for (int k = 0; k < 12; ++k)
-    if (!std::isfinite(rotation[k])) return false;
-  return true;
-}
 
 // The bike's parts tested against objects, after the tyres.
 constexpr int kShapeParts[] = {kBodyFrame, kBodyForkUpper, kBodyForkLower, kBodySwingarm, kBodyRider};

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "bike/bike.h"
+#include "bike/vec3.h"
 #include "bike/crash.h"
 #include "bike/part_spheres.h"
 #include "bike/roll.h"
@@ -73,14 +74,6 @@ double max_height_over(const Terrain& g, const CellRange& cells) {
 bool cells_among(Vec3 c, double r, Vec3 o, double reach) {
   return c.x - r >= o.x - reach && c.x + r <= o.x + reach && c.z - r >= o.z - reach && c.z + r <= o.z + reach &&
          r * 1e6 > std::max({1.0, std::fabs(c.x), std::fabs(c.z)});
-}
-
-bool finite_pose(const dReal* position, const dReal* rotation) {
-  for (int k = 0; k < 3; ++k)
-    if (!std::isfinite(position[k])) return false;
-  for (int k = 0; k < 12; ++k)
-    if (!std::isfinite(rotation[k])) return false;
-  return true;
 }
 
 }  // namespace

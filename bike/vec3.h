@@ -40,3 +40,13 @@ inline Vec3 unrotate(const double* r, Vec3 v) {
 }
 // Column k of R: the body's axis k in world coordinates.
 inline Vec3 body_axis(const double* r, int k) { return {r[k], r[4 + k], r[8 + k]}; }
+
+// A body's place and turn (three rows of four) hold only numbers: a NaN or
+// an infinity from one bike must not reach the contacts of another.
+inline bool finite_pose(const double* position, const double* rotation) {
+  for (int k = 0; k < 3; ++k)
+    if (!std::isfinite(position[k])) return false;
+  for (int k = 0; k < 12; ++k)
+    if (!std::isfinite(rotation[k])) return false;
+  return true;
+}

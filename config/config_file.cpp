@@ -1,8 +1,5 @@
 #include "config/config_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -11,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "files/file_sync.h"
 #include "config/bike_setup.h"
 #include "config/bindings.h"
 #include "config/settings.h"
@@ -117,16 +115,6 @@ bool write_all(DataFile* f) {
     if (std::strcmp(item.key, "time_trial_abort") == 0 && !write_setup_lines(f)) return false;
   }
   return flush_data_file(f) == 0;
-}
-
-// Puts the file's data on disk before it replaces the old configuration, so
-// a crash leaves one whole file or the other.
-bool sync_file(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY);
-  if (fd < 0) return false;
-  bool ok = ::fsync(fd) == 0;
-  ::close(fd);
-  return ok;
 }
 
 }  // namespace

@@ -1,13 +1,11 @@
 #include "race/results_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
+#include "files/file_sync.h"
 #include "files/data_files.h"
 #include "files/file_stream.h"
 #include "platform/log.h"
@@ -61,14 +59,6 @@ void append_gate_list(std::string& out, const RaceRecord& race, const TimingGate
   }
 }
 
-// Puts the data on disk before the rename makes it the results file.
-bool sync_file(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY);
-  if (fd < 0) return false;
-  bool ok = ::fsync(fd) == 0;
-  ::close(fd);
-  return ok;
-}
 }  // namespace
 
 std::string results_time(int steps) {

@@ -1,8 +1,6 @@
 #include "race/series_standings.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -11,6 +9,7 @@
 #include <cstring>
 #include <numeric>
 
+#include "files/file_sync.h"
 #include "files/data_files.h"
 #include "files/data_limits.h"
 #include "files/file_stream.h"
@@ -40,15 +39,6 @@ bool move_to_backup(const std::string& path) {
   }
   tarn_log("Can't keep \"%s\": every backup name is taken\n", path.c_str());
   return false;
-}
-
-// Puts the data on disk before a rename makes it the standings file.
-bool sync_file(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY);
-  if (fd < 0) return false;
-  const bool ok = ::fsync(fd) == 0;
-  ::close(fd);
-  return ok;
 }
 
 // One line of positions: exactly `riders` numbers in 1..riders.
