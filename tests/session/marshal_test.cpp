@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "bike/bike.h"
+#include "bike/body_pose.h"
 #include "race/laps.h"
 #include "robot/course_path.h"
 #include "robot/marshals.h"
@@ -32,7 +33,7 @@ TEST_F(Marshal, AWedgedRobotIsSetDownOnTheCourseIntoItsNextGateAndRidesThroughIt
     while (s.race.race_step < held_from + kWedgedSteps + 4 * kStepsPerSecond) {
       carry_to(*r.bike, corner_x, corner_z);
       frame_step();
-      const dReal* p = dBodyGetPosition(r.bike->body[kBodyFrame]);
+      const Vec3 p = body_position(*r.bike, kBodyFrame);
       if (std::hypot(p[0] - corner_x, p[2] - corner_z) > 50) {
         put_back_at = s.race.race_step;
         break;
@@ -48,13 +49,13 @@ TEST_F(Marshal, AWedgedRobotIsSetDownOnTheCourseIntoItsNextGateAndRidesThroughIt
     // facing along the course.
     const CourseStretch c = course_into_gate(current_track().gates, next_gate);
     ASSERT_GT(c.size(), 0);
-    const dReal* p = dBodyGetPosition(r.bike->body[kBodyFrame]);
+    const Vec3 p = body_position(*r.bike, kBodyFrame);
     int nearest = 0;
     for (int k = 0; k < c.size(); ++k)
       if (std::hypot(c.x[k] - p[0], c.z[k] - p[2]) < std::hypot(c.x[nearest] - p[0], c.z[nearest] - p[2])) nearest = k;
     EXPECT_LT(std::hypot(c.x[nearest] - p[0], c.z[nearest] - p[2]), 0.6 * c.half_width[nearest] + 3);
     EXPECT_LE(nearest, c.size() - kSetDownBeforeGate + 3) << "before the gate";
-    const dReal* rot = dBodyGetRotation(r.bike->body[kBodyFrame]);
+    const double* rot = body_rotation(*r.bike, kBodyFrame);
     const double fx = -rot[2], fz = -rot[10], fl = std::hypot(fx, fz);
     ASSERT_GT(fl, 0.5);
     EXPECT_GT((fx * c.hx[nearest] + fz * c.hz[nearest]) / fl, 0.9) << "facing along the course";
