@@ -20,7 +20,6 @@
 //   SDL_VIDEODRIVER=offscreen build/bench/render_scene_bench
 // The machine's load matters on a shared machine: note `uptime` with the
 // figures.
-#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -53,6 +52,7 @@
 #include "session/frame_step.h"
 #include "session/session.h"
 #include "session/session_setup.h"
+#include "tests/support/gl/gl_window.h"
 #include "track/track.h"
 
 namespace {
@@ -69,19 +69,12 @@ constexpr int kSearchFrames = 8 * 32;
 
 using Clock = std::chrono::steady_clock;
 
+// One window for the whole run, opened as the drawing tests open theirs.
 bool open_window() {
   static bool open = [] {
     if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    set_window_driver(&sdl_window_driver());
-    WindowRequest r;
-    r.title = "scene bench";
-    r.width = kWidth;
-    r.height = kHeight;
-    r.colour_bits = 32;
-    r.depth_bits = 24;
-    if (!window_driver().create(r)) return false;
-    gl_extensions_init(window_driver().gl_proc);
+    static GlTestWindow window(kWidth, kHeight, false);
+    if (!window.ok()) return false;
     set_initial_gl_state(false);
     return true;
   }();
