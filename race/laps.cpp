@@ -48,6 +48,22 @@ int finish_gate(const TimingGates& gates, int n) {
   return first_lap_count(gates) + (n - 1) * normal_lap_count(gates) - 1;
 }
 
+int lap_line_gate(const TimingGates& gates) { return std::max(first_lap_count(gates) - 1, 0); }
+
+LapSequenceEntry race_gate_entry(const TimingGates& gates, int g) {
+  const int first = first_lap_count(gates), lap = normal_lap_count(gates);
+  if (g < 0) return {};
+  if (g < first) return {false, g};
+  if (lap == 0) return {};
+  return {true, (g - first) % lap};
+}
+
+int race_gate_checkpoint_index(const TimingGates& gates, int g) {
+  const LapSequenceEntry e = race_gate_entry(gates, g);
+  if (e.index < 0) return -1;
+  return lap_gate(e.normal ? gates.normal_lap[e.index] : gates.first_lap[e.index]);
+}
+
 int gate_step(const BikeTiming& timing, int g) {
   if (g < 0 || g >= static_cast<int>(timing.gate_steps.size())) return kNoStep;
   // Any negative step (a received record) reads as missed.

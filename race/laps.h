@@ -24,6 +24,23 @@ int laps_completed(const TimingGates& gates, int p);
 int gate_in_lap(const TimingGates& gates, int p);
 // The race gate that completes lap n (n >= 1).
 int finish_gate(const TimingGates& gates, int n);
+// The lap line: the race gate that completes the first lap (finish_gate 1),
+// and 0 without a first lap.
+int lap_line_gate(const TimingGates& gates);
+
+// Where race gate g falls in the sequence: entry index of the first lap's
+// list, or (normal set) of the normal lap's, folded into one lap. index is
+// -1 when g < 0 or the sequence never reaches g (no gates, or past the
+// first lap with no normal lap). For callers that must not assume
+// has_timing.
+struct LapSequenceEntry {
+  bool normal = false;
+  int index = -1;
+};
+LapSequenceEntry race_gate_entry(const TimingGates& gates, int g);
+// The checkpoint index race gate g names (not clamped to the list), or -1
+// where race_gate_entry finds no entry.
+int race_gate_checkpoint_index(const TimingGates& gates, int g);
 
 // The step gate g was crossed at, or kNoStep (missed, negative, not yet).
 int gate_step(const BikeTiming& timing, int g);

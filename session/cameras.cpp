@@ -1,5 +1,6 @@
 #include "session/cameras.h"
 
+#include "race/laps.h"
 #include "session/session.h"
 
 #include <algorithm>
@@ -27,20 +28,6 @@ double approach(double value, double wanted, double limit) {
 }
 
 double length3(const double v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
-
-// The race gate a bike must cross next, folded into the first lap, as a
-// checkpoint index; -1 without gates.
-int checkpoint_of_gate(const TimingGates& g, int gate) {
-  const int first = static_cast<int>(g.first_lap.size());
-  const int lap = static_cast<int>(g.normal_lap.size());
-  if (gate < 0 || first + lap == 0) return -1;
-  if (gate >= first) {
-    if (lap == 0) return -1;
-    gate = first + (gate - first) % lap;
-  }
-  int reference = gate < first ? g.first_lap[gate] : g.normal_lap[gate - first];
-  return lap_gate(reference);
-}
 
 void fly_free_camera(Cameras& c, const Terrain& ground, const double sums[kActionCount]) {
   double& s = c.free_speed;
@@ -138,7 +125,7 @@ void track_camera_step(Cameras& c, const Track& track, const CameraTarget& targe
 
   bool cut = false;
   if (c.auto_camera) {
-    int checkpoint = checkpoint_of_gate(track.gates, target.gates_passed);
+    int checkpoint = race_gate_checkpoint_index(track.gates, target.gates_passed);
     int camera = checkpoint >= 0 && checkpoint < kCameraGateMap ? track.cameras.gate_camera[checkpoint] : -1;
     if (camera >= static_cast<int>(c.track.size())) camera = -1;
     if (camera != -1 && c.current != -1 && camera != c.current) {

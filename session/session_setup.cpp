@@ -301,7 +301,7 @@ void restart_time_trial() {
   const Track& t = current_track();
   if (!player.bike || t.gates.checkpoints.empty()) return;
   // The gate before the lap line, facing the direction of travel.
-  const int gate = std::max(static_cast<int>(t.gates.first_lap.size()) - 2, 0);
+  const int gate = std::max(lap_line_gate(t.gates) - 1, 0);
   const Checkpoint& c = race_gate_checkpoint(t.gates, gate);
   GridPlace place;
   place.x = c.position[0];

@@ -1,7 +1,5 @@
 #include "session/time_trial.h"
 
-#include <algorithm>
-
 #include "platform/shared_caches.h"
 #include "bike/body_pose.h"
 #include "bike/presence.h"
@@ -16,8 +14,6 @@
 #include "track/track.h"
 
 namespace {
-
-int lap_line(const TimingGates& g) { return std::max(static_cast<int>(g.first_lap.size()) - 1, 0); }
 
 int laps_of(const Session& s, int slot) {
   if (!s.slots[slot].bike) return -1;
@@ -60,7 +56,7 @@ void start_ghosts(Session& s, int line) {
 int time_trial_lap_time(const Session& s, int slot) {
   const TimingGates& g = current_track().gates;
   const BikeTiming& t = s.slots[slot].timing;
-  const int first = lap_line(g), last = first + static_cast<int>(g.normal_lap.size());
+  const int first = lap_line_gate(g), last = first + normal_lap_count(g);
   if (static_cast<int>(t.gate_steps.size()) <= last) return 0;
   for (int k = first; k <= last; ++k)
     if (t.gate_steps[k] < 0) return 0;
@@ -99,7 +95,7 @@ void time_trial_after_step(Session& s) {
   // the line) never does, so a stale recording cannot become the ghost.
   if (lap > 0) keep_fastest_lap(track.folder, player_gates >= 0 && player_gates > ghost_gates);
 
-  const int line = lap_line(track.gates);
+  const int line = lap_line_gate(track.gates);
   start_ghosts(s, line);
   reset_gates(s.slots[0].timing, line);
   refresh_race_riders(s);

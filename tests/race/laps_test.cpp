@@ -37,6 +37,38 @@ TEST(LapArithmetic, RaceGatesUnrollTheSequence) {
   EXPECT_EQ(&race_gate_checkpoint(g, 5), &g.checkpoints[3]);
 }
 
+// The lap line and the entry of any race gate, for callers that may see a
+// track without timing: where the sequence reaches, the same as the
+// reference; where it does not, no entry.
+TEST(LapArithmetic, EntriesFollowTheReferenceAndStopWhereTheSequenceEnds) {
+  const TimingGates g = small_gates();
+  EXPECT_EQ(lap_line_gate(g), finish_gate(g, 1));
+  for (int k = 0; k < 40; ++k) {
+    const LapSequenceEntry e = race_gate_entry(g, k);
+    ASSERT_GE(e.index, 0) << k;
+    EXPECT_EQ(e.normal, k >= first_lap_count(g)) << k;
+    EXPECT_EQ((e.normal ? g.normal_lap : g.first_lap)[e.index], race_gate_reference(g, k)) << k;
+    EXPECT_EQ(race_gate_checkpoint_index(g, k), lap_gate(race_gate_reference(g, k))) << k;
+    // A lap gate is the last entry of its lap.
+    EXPECT_EQ(is_lap_gate(g, k), e.index == (e.normal ? normal_lap_count(g) : first_lap_count(g)) - 1) << k;
+  }
+  EXPECT_EQ(race_gate_entry(g, -1).index, -1);
+  EXPECT_EQ(race_gate_checkpoint_index(g, -1), -1);
+
+  TimingGates first_only = g;
+  first_only.normal_lap.clear();
+  EXPECT_EQ(race_gate_checkpoint_index(first_only, 2), lap_gate(g.first_lap[2]));
+  EXPECT_EQ(race_gate_checkpoint_index(first_only, 3), -1);
+  TimingGates normal_only = g;
+  normal_only.first_lap.clear();
+  EXPECT_EQ(lap_line_gate(normal_only), 0);
+  EXPECT_EQ(race_gate_checkpoint_index(normal_only, 7), lap_gate(g.normal_lap[2]));
+  const TimingGates none;
+  EXPECT_EQ(lap_line_gate(none), 0);
+  EXPECT_EQ(race_gate_entry(none, 0).index, -1);
+  EXPECT_EQ(race_gate_checkpoint_index(none, 0), -1);
+}
+
 TEST(LapArithmetic, OneGateLapsMakeEveryCrossingALap) {
   TimingGates g = small_gates();
   g.first_lap = {0};
