@@ -36,11 +36,15 @@ constexpr double kStartLaneSpread = 10;
 constexpr double kLineSpread = 5;
 // Further rides round the course for lines that differ: feet to the left,
 // feet towards the inside of turns, and the share of the skill's pace.
+// None swings wide round the outside: robots spread over lines that did
+// crossed the inside ones where the lines link, in traffic, and fell
+// (10 riders, 5 laps, seeds 1-4: at Amateur 0.02-0.12 crashes per
+// rider-lap with them, 0.00-0.04 without).
 struct Variation {
   double offset, corner, share;
 };
 constexpr Variation kVariations[] = {
-    {0, 7, 1.0}, {0, -7, 1.0}, {0, 0, 0.94}, {2, 4, 0.96}, {-2, -4, 0.92},
+    {0, 7, 1.0}, {0, 0, 0.94}, {2, 4, 0.96},
 };
 
 
@@ -292,8 +296,8 @@ bool record_lines(const LineMakerOptions& o, LineMakerReport& report) {
     beside.carry = &table;
     report.clean = ride_until_clean(o, beside, o.max_tries, true, report) && report.clean;
   }
-  // Other ways round: tight to the inside of the turns and wide round the
-  // outside, and the same ways a little easier, so robots of one skill
+  // Other ways round: tight to the inside of the turns, and a little
+  // easier down the middle and towards the inside, so robots of one skill
   // find lines through each corner that differ in path and in speed. One
   // normal lap each is enough (their first lap is left out); a variation that keeps going wrong keeps
   // what it rode cleanly and is not held against the track.
