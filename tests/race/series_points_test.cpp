@@ -45,7 +45,9 @@ TEST(SeriesRounds, RidersRankByTheirRoundPointsThenByTheLastMoto) {
     ASSERT_EQ(ranks.size(), c.finishes.size()) << c.what;
     EXPECT_EQ(ranks.back(), c.ranks) << c.what;
     for (size_t e = 0; e + 1 < ranks.size(); ++e)
-      if (!c.closes[e]) EXPECT_EQ(ranks[e], std::vector<int>(3, -1)) << c.what << " event " << e;
+      if (!c.closes[e]) {
+        EXPECT_EQ(ranks[e], std::vector<int>(3, -1)) << c.what << " event " << e;
+      }
   }
 }
 
@@ -194,7 +196,9 @@ TEST(SeriesTable, RanksAreAPlaceEachAndTotalsAddUp) {
     long totals = 0;
     for (size_t r = 0; r < t.rows.size(); ++r) {
       totals += t.rows[r].total;
-      if (r > 0) EXPECT_GE(t.rows[r - 1].total, t.rows[r].total) << "trial " << trial;
+      if (r > 0) {
+        EXPECT_GE(t.rows[r - 1].total, t.rows[r].total) << "trial " << trial;
+      }
       EXPECT_EQ(t.rows[r].cells.size(), static_cast<size_t>(t.rounds));
     }
     EXPECT_EQ(totals, paid) << "trial " << trial;
