@@ -118,13 +118,18 @@ void run_one_step(App& a, LoopContext& context) {
   ControlState* controls = control_states();
   loop.simulated_time += kStep;
   // The step stands for a moment behind the present by what is still to be
-  // simulated; it takes the events stamped up to then.
+  // simulated; it takes the events stamped up to then. A locked frame rate
+  // is not tied to the real clock (a slow machine simulates the frame's
+  // steps later, and each takes longer): every step takes all that has
+  // come, so the frame's first step has the keys of the frame before, and a
+  // scripted race plays the same on any machine.
   double now = context.clock->now(context.clock->context);
   double moment = now - (loop.target_time - loop.simulated_time);
+  const bool locked = a.options.lock_fps > 0 && !parts.connected();
 
   sync_controls_from_bindings(controls);
   InputEvent event;
-  while (read_event(moment, moment >= now, &event)) dispatch_event(loop, a.options, parts, controls, event);
+  while (read_event(moment, locked || moment >= now, &event)) dispatch_event(loop, a.options, parts, controls, event);
   if (parts.capture_active()) parts.capture_watch_axes();
   for (int i = 0; i < kPlayerControlCount; ++i) {
     ControlState& c = controls[i];

@@ -260,7 +260,10 @@ struct SoundRun {
   bool reached_loop = false;
 };
 
-SoundRun run_with_sound_settings(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+// `ridden`, when given, says when the ride has gone on long enough to stop
+// it; without, half a second of riding is enough to see the threads.
+SoundRun run_with_sound_settings(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                                 const std::function<bool()>& ridden = nullptr) {
   TempDir scratch, xdg;
   const std::string log_path = xdg.path + "/Kiwi Ridge/lastlog.txt";
   std::vector<std::string> environment = {"KR_HOME=" KR_GAME_DIR, "XDG_DATA_HOME=" + xdg.path,
@@ -281,7 +284,11 @@ SoundRun run_with_sound_settings(const std::vector<std::string>& args, const std
     return slurp(log_path).find("Working set left to the system") != std::string::npos || ended(g);
   }) && !ended(g);
   if (r.reached_loop) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    if (ridden) {
+      wait_for([&] { return ridden() || ended(g); });
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
     r.threads = thread_names(g.pid);
     r.reached_loop = !ended(g);
     kill(g.pid, SIGTERM);
@@ -307,11 +314,14 @@ TEST(GameSound, TheDummyDeviceOpensAndPlaysWhileTheRobotRides) {
 }
 
 // The loop mixes the robot's engine under the open menu into the file,
-// one block of 690 stereo samples a step, instead of a device.
+// one block of 690 stereo samples a step, instead of a device. The game is
+// stopped once the file holds a sound (the first blocks may be silent, and
+// a busy machine takes long to reach them), however long that takes.
 TEST(GameSound, RecordAudioWritesTheEnginesABlockAStep) {
   TempDir out;
   const std::string file = out.file("engine.raw");
-  const SoundRun r = run_with_sound_settings({"--record-audio", file}, {});
+  const auto heard = [&] { return slurp(file).find_first_not_of('\x80') != std::string::npos; };
+  const SoundRun r = run_with_sound_settings({"--record-audio", file}, {}, heard);
   ASSERT_TRUE(r.reached_loop) << r.log;
   EXPECT_EQ(r.status, 0) << r.log;
   EXPECT_TRUE(logged(r, "Opening readback audio...\n")) << r.log;

@@ -33,6 +33,9 @@ struct World {
   // The frame steps run before each frame was drawn, and each video frame.
   std::vector<int> shown;
   int video_frames = 0;
+  // Real seconds each frame step takes: a slow machine's steps.
+  double step_seconds = 0;
+  ScriptedClock* clock = nullptr;
 };
 World* world;
 
@@ -46,6 +49,7 @@ struct MainLoopFixture : ::testing::Test {
 
   void SetUp() override {
     w = World();
+    w.clock = &scripted;
     world = &w;
     clear_events();
     settings_defaults();
@@ -55,7 +59,10 @@ struct MainLoopFixture : ::testing::Test {
     parts.track_loaded = [] { return world->track; };
     parts.slot_has_bike = [](int) { return world->live; };
     parts.slot_is_live = [](int) { return world->live; };
-    parts.frame_step = [] { world->frame_steps++; };
+    parts.frame_step = [] {
+      world->frame_steps++;
+      world->clock->time += world->step_seconds;
+    };
     parts.set_rider_input = [](int, const RiderInput& in) { world->throttles.push_back(in.throttle); };
     parts.leader_finished = [] { return world->leader_finished; };
     parts.rotate_lineup = [] {
@@ -206,6 +213,31 @@ TEST_F(MainLoopFixture, ALockedRateOf32ShowsEveryFourthStep) {
   EXPECT_EQ(w.shown, (std::vector<int>{0, 4, 8, 12, 16, 20}));
   EXPECT_EQ(w.frame_steps, 24);
   set_window_driver(nullptr);
+}
+
+// With a locked rate the steps do not follow the real clock: a key that
+// came before a frame reaches its first step, and its release the first
+// step of the frame after, whether the machine draws and steps fast
+// enough to sleep out each frame or its steps take so long that the next
+// frame's steps begin soon after the keys came.
+TEST_F(MainLoopFixture, ALockedRateTakesTheKeysAtTheSameStepsOnAFastAndASlowMachine) {
+  const struct {
+    double drawing, step;  // real seconds a frame's drawing and each step take
+  } machines[] = {{0.001, 0}, {0.001, 0.005}, {0.001, 0.01}, {0.03, 0.02}, {0.2, 0.1}};
+  for (const auto& m : machines) {
+    SCOPED_TRACE(testing::Message() << "drawing " << m.drawing << " s, steps " << m.step << " s");
+    SetUp();
+    a.options.lock_fps = 32;
+    w.step_seconds = m.step;
+    frame(m.drawing);
+    // Stamped as the frame begins, as the window's pump stamps the keys a
+    // script plays.
+    key(kThrottleKey, true, scripted.time);
+    frame(m.drawing);
+    key(kThrottleKey, false, scripted.time);
+    frame(m.drawing);
+    EXPECT_EQ(w.throttles, (std::vector<double>{0, 0, 0, 0, 1, 1, 1, 1, 0, 0, 0, 0}));
+  }
 }
 
 TEST_F(MainLoopFixture, VideoIsRecordedWhileTheRaceIsShownAndNotPaused) {
