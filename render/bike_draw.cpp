@@ -124,11 +124,7 @@ void drawBike(const Bike& bike, int view, const BikeDrawContext& c) {
 
   // The environment pass, added over the lit one.
   if (c.environment) {
-    if (model_shaders_in_use()) {
-      const float same[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-      shader_set_envmat(same);
-      shader_use(kShaderEnv);
-    }
+    if (model_shaders_in_use()) shader_use(kShaderEnv);
     const GLboolean lit = glIsEnabled(GL_LIGHTING);
     glDisable(GL_LIGHTING);
     glDepthMask(GL_FALSE);

@@ -22,7 +22,10 @@ inline BikeView bike_view_for(int camera_slot, int bike_slot, bool hide_rider) {
 struct BikeDrawContext {
   float eye[3] = {0, 0, 0};        // world, for the level of detail and reflections
   const Terrain* ground = nullptr;  // where a dabbing rider puts his feet
-  unsigned environment = 0;         // the sky's environment texture; 0 skips the pass
+  // The sky's environment texture; 0 skips the pass. With the model
+  // programs the pass looks the sky up through the environment matrix the
+  // caller set for the camera (shader_set_envmat), as the statues' does.
+  unsigned environment = 0;
   float alpha = 1;                  // the models' global alpha
   // The caller draws bike after bike and goes back to shader slot 0 itself
   // after the last: each bike leaves its program bound (a switch saved a

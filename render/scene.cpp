@@ -140,20 +140,20 @@ void part_done(ScenePart part) {
   if (scene_options().part_done) scene_options().part_done(part);
 }
 
-// The bikes whose alpha is whole (opaque) or not (faded), each in the view
-// the camera sees it in.
 // How far a bike and its rider reach from the middle of the two, feet.
 constexpr double kBikeReach = 8;
 // Beyond this distance (feet) a bike's reflections are a few pixels of
 // shine: its second, additive pass is left out.
 constexpr double kReflectionReach = 40;
 
+// The bikes whose alpha is whole (opaque) or not (faded), each in the view
+// the camera sees it in. Leaves shader slot 0.
+
 void riders_draw(const CameraFrame& camera, const float alpha[], bool opaque, const Lighting& lighting) {
   const ProjectionExtents& extents = projection_extents();
   BikeDrawContext context;
   for (int i = 0; i < 3; ++i) context.eye[i] = static_cast<float>(camera.position[i]);
   context.ground = &current_track().terrain;
-  context.environment = lighting.sky[SkyEnv];
   context.keep_program = true;
   for (int s = 0; s < kSlotCount; ++s) {
     if (opaque != (alpha[s] >= 1) || !(alpha[s] > 0)) continue;
@@ -161,7 +161,8 @@ void riders_draw(const CameraFrame& camera, const float alpha[], bool opaque, co
     if (!bike) continue;
     // A bike and its rider lie within a sphere around the middle of the
     // frame and the rider's body (apart after a crash): one outside the
-    // view costs its thousands of triangles for nothing.
+    // view costs its thousands of triangles for nothing. A near bike
+    // reflects the sky.
     context.environment = lighting.sky[SkyEnv];
     if (s != camera.own_slot) {
       const BodyPose frame = body_pose(*bike, kBodyFrame), rider = body_pose(*bike, kBodyRider);
@@ -247,7 +248,6 @@ void scene_render(const CameraFrame& camera) {
   part_done(ScenePart::Billboards);
   riders_draw(camera, alpha, false, lighting);
   part_done(ScenePart::FadedRiders);
-  shader_use(kFixedFunction);
   if (scene_options().robot_lines) robot_lines_draw(current_session().lines, camera.position);
 
   // What follows a scene expects this state.

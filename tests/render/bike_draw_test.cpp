@@ -32,9 +32,12 @@
 #include "render/model_draw.h"
 #include "render/projection.h"
 #include "render/render_assets.h"
+#include "render/shaders.h"
+#include "render/statues_draw.h"
 #include "render/views.h"
 #include "tests/bike/bike_fixture.h"
 #include "tests/support/gl/gl_window.h"
+#include "track/lighting.h"
 
 namespace {
 
@@ -57,6 +60,8 @@ struct BikeDrawing : BikeWorld {
   }
   void TearDown() override {
     BikeWorld::TearDown();
+    set_model_shaders_in_use(false);
+    if (shaders_built()) shaders_free();
     fonts_free();
     remove_render_assets();
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
@@ -369,6 +374,99 @@ TEST_F(BikeDrawing, DrawingLeavesEveryBodyAsItWas) {
   before = snapshot();
   draw(b, orbit_camera(b, 2.2), kBikeSeenFromOutside, "bike-leaning-back");
   EXPECT_EQ(snapshot(), before);
+}
+
+// The scene sets the environment matrix from the camera once a frame; the
+// bikes are drawn before the statues, and the statues' reflections look the
+// sky up through it. Drawing a bike leaves it as it was: where the bike
+// does not cover it, a start gate reflects the same sky with a bike drawn
+// before it as without.
+TEST_F(BikeDrawing, AStatueDrawnAfterABikeReflectsTheSameSky) {
+  ASSERT_TRUE(shaders_init());
+  set_model_shaders_in_use(true);
+  // The shipped gate and sky.
+  setenv("KR_HOME", KR_GAME_DIR, 1);
+  sandbox.rescan();
+  struct SandboxBack {
+    const DataSandbox& box;
+    ~SandboxBack() {
+      setenv("KR_HOME", box.data().c_str(), 1);
+      box.rescan();
+    }
+  } back{sandbox};
+  Bike& b = dressed("crf450(2013)");
+  const CameraFrame camera = orbit_camera(b, 2.2, 16);
+  float env[9];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) env[3 * i + j] = static_cast<float>(camera.axes[i][j]);
+  Lighting lighting;
+  lighting.sky[SkyEnv] = texture_get("@rabbithill/sky-env.ppm");
+  ASSERT_NE(lighting.sky[SkyEnv], 0u);
+  // A gate twenty feet ahead of the camera and six to its right, beyond
+  // the bike, its reflecting face turned to the camera and raised, as the
+  // gates stand until the drop.
+  const Model* gate_model = model_get("@startgate.jm");
+  ASSERT_TRUE(gate_model && gate_model->has_environment_part());
+  std::vector<Statue> statues(1);
+  Statue& gate = statues[0];
+  gate.model = gate_model->id;
+  gate.texture = texture_get("@startgate.ppm");
+  const double* look = camera.axes[2];  // the camera looks along -z
+  gate.x = static_cast<float>(camera.position[0] - 20 * look[0] + 6 * camera.axes[0][0]);
+  gate.z = static_cast<float>(camera.position[2] - 20 * look[2] + 6 * camera.axes[0][2]);
+  double to_eye[2] = {camera.position[0] - gate.x, camera.position[2] - gate.z};
+  const double l = std::hypot(to_eye[0], to_eye[1]);
+  to_eye[0] /= l, to_eye[1] /= l;
+  const float z[3] = {static_cast<float>(to_eye[0]), 0, static_cast<float>(to_eye[1])};
+  const float x[3] = {z[2], 0, -z[0]};
+  const double raise = 3 * kPi / 16, c = std::cos(raise), sn = std::sin(raise);
+  for (int i = 0; i < 3; ++i) {
+    const double y = i == 1;
+    gate.axes[0][i] = x[i];
+    gate.axes[1][i] = static_cast<float>(c * y + sn * z[i]);
+    gate.axes[2][i] = static_cast<float>(-sn * y + c * z[i]);
+  }
+
+  auto frame = [&](bool bike, bool statue, const float* matrix, const char* name) {
+    sky_and_ground(camera);
+    shader_set_envmat(matrix);
+    if (bike) {
+      BikeDrawContext context;
+      for (int k = 0; k < 3; ++k) context.eye[k] = static_cast<float>(camera.position[k]);
+      context.ground = &ground;
+      context.environment = lighting.sky[SkyEnv];
+      drawBike(b, kBikeSeenFromOutside, context);
+    }
+    if (statue) statues_draw(statues, lighting, camera.position);
+    glDisable(GL_LIGHTING);
+    glLoadIdentity();
+    const RgbFrame f = window->read();
+    save_frame_for_eyes(f, name);
+    EXPECT_TRUE(window->next_frame());
+    return f;
+  };
+  const float same[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  const RgbFrame nothing = frame(false, false, env, "reflection-nothing");
+  const RgbFrame bike_alone = frame(true, false, env, "reflection-bike");
+  const RgbFrame gate_alone = frame(false, true, env, "reflection-gate");
+  const RgbFrame both = frame(true, true, env, "reflection-bike-and-gate");
+  const RgbFrame gate_unturned = frame(false, true, same, "reflection-gate-unturned-sky");
+  auto pixel_equal = [](const RgbFrame& a, const RgbFrame& b, int x, int y) {
+    return std::memcmp(a.at(x, y), b.at(x, y), 3) == 0;
+  };
+  int gate_pixels = 0, reflection_shows = 0, differ = 0;
+  for (int y = 0; y < nothing.height; ++y)
+    for (int x = 0; x < nothing.width; ++x) {
+      if (!pixel_equal(bike_alone, nothing, x, y) || pixel_equal(gate_alone, nothing, x, y)) continue;
+      ++gate_pixels;
+      reflection_shows += !pixel_equal(gate_alone, gate_unturned, x, y);
+      differ += !pixel_equal(both, gate_alone, x, y);
+    }
+  EXPECT_GT(gate_pixels, nothing.width * nothing.height / 100) << "the gate is not in view beside the bike";
+  // The sky the gate reflects depends on the matrix, so the check below
+  // can see a wrong one.
+  EXPECT_GT(reflection_shows, gate_pixels / 20);
+  EXPECT_EQ(differ, 0) << "of " << gate_pixels << " pixels of the gate";
 }
 
 }  // namespace
