@@ -2,21 +2,13 @@
 
 #include <cmath>
 
-namespace {
-thread_local DemoState* t_bound = nullptr;
+#include "platform/thread_bound.h"
 
-DemoState& state() {
-  if (t_bound) return *t_bound;
-  static DemoState own;
-  return own;
-}
+namespace {
+DemoState& state() { return ThreadBound<DemoState>::get(); }
 }  // namespace
 
-DemoState* bind_demo_state(DemoState* state) {
-  DemoState* before = t_bound;
-  t_bound = state;
-  return before;
-}
+DemoState* bind_demo_state(DemoState* state) { return ThreadBound<DemoState>::bind(state); }
 
 HistoryRings& demo_history() { return state().history; }
 DemoRecorder& demo_recorder() { return state().recorder; }

@@ -20,8 +20,9 @@ struct MessageLines {
   double expiry = 0;
 };
 
-// Races on several threads may post at once.
-std::mutex g_post_lock;
+// Races on several threads may post at once, while the main loop reads
+// and expires the lines: every access holds the lock.
+std::mutex g_lines_lock;
 
 MessageLines& ring() {
   static MessageLines m;
@@ -85,7 +86,7 @@ void show_message(const char* format, ...) {
     tarn_log("%s%s\n", text.c_str(), reset);
   }
   if (text.size() > kMessageLength) text.resize(kMessageLength);
-  std::lock_guard<std::mutex> hold(g_post_lock);
+  std::lock_guard<std::mutex> hold(g_lines_lock);
   MessageLines& m = ring();
   if (m.lines.size() == static_cast<size_t>(kMessagesKept)) m.lines.erase(m.lines.begin());
   m.lines.push_back(std::move(text));
@@ -93,36 +94,77 @@ void show_message(const char* format, ...) {
   m.expiry = m.clock + kMessageFirstExpiry;
 }
 
-const std::vector<std::string>& recent_messages() { return ring().lines; }
+namespace {
+using Hold = std::lock_guard<std::mutex>;
+
+std::vector<std::string> slice(const MessageLines& m, int count, int skip) {
+  const int size = static_cast<int>(m.lines.size());
+  const int back = std::clamp(skip, 0, size);
+  const int n = std::clamp(count, 0, size - back);
+  return std::vector<std::string>(m.lines.end() - back - n, m.lines.end() - back);
+}
+
+bool hide_oldest(MessageLines& m) {
+  if (m.visible == 0) return false;
+  --m.visible;
+  return true;
+}
+}  // namespace
+
+std::vector<std::string> recent_messages() {
+  Hold hold(g_lines_lock);
+  return ring().lines;
+}
+
+std::vector<std::string> newest_messages(int count, int skip) {
+  Hold hold(g_lines_lock);
+  return slice(ring(), count, skip);
+}
+
+std::vector<std::string> visible_messages(int count) {
+  Hold hold(g_lines_lock);
+  const MessageLines& m = ring();
+  return slice(m, std::min(static_cast<int>(m.visible), count), 0);
+}
 
 void clear_messages() {
+  Hold hold(g_lines_lock);
   MessageLines& m = ring();
   m.lines.clear();
   m.visible = 0;
   m.expiry = m.clock;
 }
 
-int visible_message_count() { return static_cast<int>(ring().visible); }
+int visible_message_count() {
+  Hold hold(g_lines_lock);
+  return static_cast<int>(ring().visible);
+}
 
 bool hide_oldest_message_line() {
-  MessageLines& m = ring();
-  if (m.visible == 0) return false;
-  --m.visible;
-  return true;
+  Hold hold(g_lines_lock);
+  return hide_oldest(ring());
 }
 
 void set_message_line_limit(int lines) {
+  Hold hold(g_lines_lock);
   MessageLines& m = ring();
   m.limit = static_cast<size_t>(std::max(lines, 0));
   m.visible = std::min(m.visible, m.limit);
 }
 
-void set_message_clock(double game_clock) { ring().clock = game_clock; }
+void set_message_clock(double game_clock) {
+  Hold hold(g_lines_lock);
+  ring().clock = game_clock;
+}
 
-double message_expiry() { return ring().expiry; }
+double message_expiry() {
+  Hold hold(g_lines_lock);
+  return ring().expiry;
+}
 
 void expire_message_lines(double game_clock) {
+  Hold hold(g_lines_lock);
   MessageLines& m = ring();
   m.clock = game_clock;
-  if (game_clock > m.expiry && hide_oldest_message_line()) m.expiry = game_clock + kMessageNextExpiry;
+  if (game_clock > m.expiry && hide_oldest(m)) m.expiry = game_clock + kMessageNextExpiry;
 }

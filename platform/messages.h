@@ -27,8 +27,16 @@ void show_message(const char* format, ...) __attribute__((format(printf, 1, 2)))
 void set_progress_screen(void (*show)(const char* text));
 void show_progress(const char* text);
 
-// The most recent messages, oldest first (at most kMessagesKept).
-const std::vector<std::string>& recent_messages();
+// Every call takes the ring's lock: races on other threads may post while
+// the main loop draws.
+//
+// A copy of the most recent messages, oldest first (at most kMessagesKept).
+std::vector<std::string> recent_messages();
+// The last `count` messages before the newest `skip`, oldest first (fewer
+// when the ring holds fewer).
+std::vector<std::string> newest_messages(int count, int skip = 0);
+// The visible lines (at most `count` of them), oldest first.
+std::vector<std::string> visible_messages(int count);
 void clear_messages();
 // The lines still shown over the view: the newest messages, since the
 // oldest ones were hidden one by one as they expired.

@@ -50,19 +50,9 @@ std::vector<std::string> overlay_counter_lines(const OverlayOptions& o) {
   return lines;
 }
 
-std::vector<std::string> shown_message_lines(int lines) {
-  const std::vector<std::string>& all = recent_messages();
-  const int n = std::clamp(std::min(visible_message_count(), lines), 0, static_cast<int>(all.size()));
-  return std::vector<std::string>(all.end() - n, all.end());
-}
+std::vector<std::string> shown_message_lines(int lines) { return visible_messages(lines); }
 
-std::vector<std::string> scrolled_message_lines(int lines, int scroll) {
-  const std::vector<std::string>& all = recent_messages();
-  const int size = static_cast<int>(all.size());
-  const int back = std::clamp(scroll, 0, size);
-  const int n = std::clamp(lines, 0, size - back);
-  return std::vector<std::string>(all.end() - back - n, all.end() - back);
-}
+std::vector<std::string> scrolled_message_lines(int lines, int scroll) { return newest_messages(lines, scroll); }
 
 const char* const kChatRuler = "^    ^    ^    ^    ^";
 const char* const kChatPrompt = ">";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/thread_bound.h"
 #include "sound/engine_params.h"
 
 namespace {
@@ -33,21 +34,9 @@ Direction direction(const double position[3], const SoundListener& l) {
 
 }  // namespace
 
-namespace {
-thread_local SoundListener* t_bound_listener = nullptr;
-}  // namespace
+SoundListener& sound_listener() { return ThreadBound<SoundListener>::get(); }
 
-SoundListener& sound_listener() {
-  if (t_bound_listener) return *t_bound_listener;
-  static SoundListener own;
-  return own;
-}
-
-SoundListener* bind_sound_listener(SoundListener* listener) {
-  SoundListener* before = t_bound_listener;
-  t_bound_listener = listener;
-  return before;
-}
+SoundListener* bind_sound_listener(SoundListener* listener) { return ThreadBound<SoundListener>::bind(listener); }
 
 double doppler_ratio(const double position[3], const double velocity[3], const SoundListener& l) {
   Direction d = direction(position, l);

@@ -8,6 +8,7 @@
 #include "files/ripemd160.h"
 #include "platform/log.h"
 #include "platform/messages.h"
+#include "platform/thread_bound.h"
 #include "track/track_assets.h"
 #include "track/track.h"
 
@@ -60,21 +61,9 @@ void clear_objects(Track& t) {
 }
 }  // namespace
 
-namespace {
-thread_local Track* t_bound_track = nullptr;
-}  // namespace
+Track& current_track() { return ThreadBound<Track>::get(); }
 
-Track& current_track() {
-  if (t_bound_track) return *t_bound_track;
-  static Track own;
-  return own;
-}
-
-Track* bind_current_track(Track* track) {
-  Track* before = t_bound_track;
-  t_bound_track = track;
-  return before;
-}
+Track* bind_current_track(Track* track) { return ThreadBound<Track>::bind(track); }
 
 void track_set_title_lookup(TrackTitleLookup lookup) { g_title_lookup = lookup ? lookup : track_desc_title; }
 

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/log.h"
 #include "tests/support/test_env.h"
@@ -99,6 +102,52 @@ TEST_F(MessageLines, TheLimitCapsTheVisibleLines) {
   show_message("none shown");
   EXPECT_EQ(visible_message_count(), 0);
   EXPECT_EQ(recent_messages().back(), "none shown") << "but kept";
+}
+
+// A race on another thread posts while the main loop reads the ring and
+// expires lines each frame: every copy it reads is whole (consecutive
+// lines, in order, within the ring's size) and nothing posted is lost.
+TEST_F(MessageLines, ReadingWhileAnotherThreadPostsSeesWholeLines) {
+  constexpr int kPosted = 300;  // each is logged too, which takes its time
+  std::atomic<bool> done{false};
+  std::thread poster([&done] {
+    for (int i = 0; i < kPosted; ++i) show_message("%d", i);
+    done = true;
+  });
+  auto consecutive = [](const std::vector<std::string>& lines) {
+    for (size_t i = 1; i < lines.size(); ++i)
+      if (std::stoi(lines[i]) != std::stoi(lines[i - 1]) + 1) return false;
+    return true;
+  };
+  int bad = 0, frames = 0;
+  double clock = 0;
+  while (!done) {
+    const std::vector<std::string> all = recent_messages();
+    bad += all.size() > static_cast<size_t>(kMessagesKept) || !consecutive(all);
+    bad += !consecutive(newest_messages(20, 3));
+    bad += static_cast<int>(visible_messages(5).size()) > 5;
+    expire_message_lines(clock += 0.5);
+    ++frames;
+  }
+  poster.join();
+  EXPECT_EQ(bad, 0) << "in " << frames << " reads";
+  const std::vector<std::string> all = recent_messages();
+  ASSERT_EQ(all.size(), static_cast<size_t>(kPosted));
+  EXPECT_EQ(all.back(), std::to_string(kPosted - 1));
+  EXPECT_TRUE(consecutive(all));
+}
+
+// The newest lines before a scroll, and the visible ones, as the overlays
+// ask for them.
+TEST_F(MessageLines, SlicesOfTheNewestLines) {
+  for (int i = 0; i < 10; ++i) show_message("%d", i);
+  EXPECT_EQ(newest_messages(3), (std::vector<std::string>{"7", "8", "9"}));
+  EXPECT_EQ(newest_messages(3, 2), (std::vector<std::string>{"5", "6", "7"}));
+  EXPECT_EQ(newest_messages(3, 9), (std::vector<std::string>{"0"}));
+  EXPECT_TRUE(newest_messages(3, 50).empty());
+  EXPECT_TRUE(newest_messages(-1).empty());
+  EXPECT_EQ(visible_messages(2), (std::vector<std::string>{"8", "9"}));
+  EXPECT_EQ(visible_messages(9).size(), 5u) << "at most the limit are visible";
 }
 
 }  // namespace
