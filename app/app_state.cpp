@@ -1,6 +1,7 @@
 #include "app/app_state.h"
 
 #include <csignal>
+#include <cstdlib>
 
 namespace {
 volatile std::sig_atomic_t g_quit = 0;
@@ -8,10 +9,26 @@ volatile std::sig_atomic_t g_quit = 0;
 void on_quit_signal(int) { g_quit = 1; }
 }  // namespace
 
-App& app() {
+namespace {
+App& made_program_app() {
   static App state;
+  use_configuration(&state.config.record);
+  // Let go before the record goes at the program's end.
+  std::atexit([] { use_configuration(nullptr); });
   return state;
 }
+}  // namespace
+
+App& app() {
+  static App& state = made_program_app();
+  return state;
+}
+
+namespace {
+// Before any setting is looked up: the menus and bindings keep pointers to
+// the items of the table in use.
+[[maybe_unused]] const bool g_program_app_made = (app(), true);
+}  // namespace
 
 void request_quit() { g_quit = 1; }
 bool quit_requested() { return g_quit != 0; }

@@ -4,6 +4,8 @@
 #include <csignal>
 
 #include "app/command_line.h"
+#include "app/configured_settings.h"
+#include "config/configuration.h"
 #include "pacing/frame_pacing.h"
 #include "platform/units.h"
 
@@ -47,9 +49,25 @@ struct LoopState {
 
 struct AxisHandle;
 
+// A record the libraries point into once it is in use (the configuration's
+// items are held by the menus and the bindings): assigning the App anew, as
+// start-up and the tests do with `a = App()`, keeps it where and what it is.
+template <class Record>
+struct Pinned {
+  Record record;
+  Pinned() = default;
+  Pinned(const Pinned&) {}
+  Pinned& operator=(const Pinned&) { return *this; }
+};
+
 struct App {
   CommandLine options;
   LoopState loop;
+  // The settings and setup tables and the graphics parameters, which the
+  // configuration library reads and edits once app() has made them the
+  // ones in use; and the typed copy of those the loop reads each frame.
+  Pinned<Configuration> config;
+  LoopSettings settings;
   bool fixed_files_ok = false;
   bool mmx = false;
   int debug_level = 0;
@@ -59,6 +77,8 @@ struct App {
   AxisHandle* pointer_axes[2] = {nullptr, nullptr};
 };
 
+// The program's own App. Its configuration is the one in use from before
+// main() on, so every look-up of a setting finds the program's table.
 App& app();
 
 // The quit flag: set by the menus, the console or a signal; the loop tests

@@ -1,5 +1,7 @@
 #include "app/configured_settings.h"
 
+#include "app/app_state.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -8,28 +10,12 @@
 #include "config/bike_setup.h"
 #include "config/config_file.h"
 #include "config/graphics_params.h"
+#include "config/configuration.h"
 #include "config/settings.h"
 #include "track/terrain.h"
 #include "track/track.h"
 
 namespace {
-
-// The items the loop reads every frame, looked up by key once: the table's
-// items never move.
-struct LoopItems {
-  const SettingItem* volume = find_setting("volume");
-  const SettingItem* fov = find_setting("fov");
-  const SettingItem* comp_volume = find_setting("comp_volume");
-  const SettingItem* time_trial_abort = find_setting("time_trial_abort");
-  const SettingItem* spy = find_setting("spy");
-  const SettingItem* video_mode = find_setting("video_mode");
-  SettingItem* xres = find_setting("xres");
-  SettingItem* yres = find_setting("yres");
-};
-const LoopItems& loop_items() {
-  static const LoopItems items;
-  return items;
-}
 
 void set_integer(const char* key, const std::optional<int>& value) {
   if (!value) return;
@@ -48,6 +34,42 @@ bool yes(const SettingItem* item, bool fallback) {
 bool yes(const char* key, bool fallback) { return yes(find_setting(key), fallback); }
 
 }  // namespace
+
+const LoopSettings& refreshed(LoopSettings& s) {
+  if (s.copied && s.revision == settings_revision()) return s;
+  s.fov = number_of("fov", 110);
+  s.volume = number_of("volume", 10);
+  s.competitor_volume = number_of("comp_volume", 8);
+  s.time_trial_abort = yes("time_trial_abort", true);
+  s.spy = integer_of("spy", 0) != 0;
+  const SettingItem* mode = find_setting("video_mode");
+  s.windowed = mode && std::strcmp(chosen_text(*mode), "Windowed") == 0;
+  s.first_person_height = number_of("first_person_height", 0);
+  s.first_person_angle = number_of("first_person_angle", 0);
+  s.hide_rider = yes("hide_rider", false);
+  s.ghost_fade_distance = number_of("ghost_fade_distance", 10);
+  s.rigid_camera = yes("rigid_camera", false);
+  s.third_person_height = number_of("third_person_height", 5);
+  s.third_person_distance = number_of("third_person_distance", 10);
+  s.lean_indicator = yes("lean_indicator", true);
+  s.map_scale = std::clamp(number_of("map_scale", 1), 0.125, 8.0);
+  s.message_lines = std::max(integer_of("message_lines", 5), 0);
+  s.draw_fps = integer_of("draw_fps", 0) != 0;
+  s.draw_time = integer_of("draw_time", 0) != 0;
+  s.draw_ping = integer_of("draw_ping", 1) != 0;
+  // Reversed steering and sticky sit/dab are bike-setup items, read by the
+  // main loop as it hands the controls to the bike.
+  s.controls.reverse_steering = yes(find_setup_item("reverse_steering"), false);
+  s.controls.toggle_sit = yes(find_setup_item("sticky_dab"), false);
+  for (int i = 0; i < kControlCount; ++i) s.bindings[i] = &control_binding(i);
+  // The look-ups above count as changes themselves: the copy is of the
+  // revision they leave.
+  s.revision = settings_revision();
+  s.copied = true;
+  return s;
+}
+
+const LoopSettings& loop_settings() { return refreshed(app().settings); }
 
 void load_configuration() {
   settings_defaults();
@@ -94,12 +116,8 @@ std::string configured_track() {
   return item && !item->text.empty() ? item->text : "rabbithill";
 }
 
-bool spy_mode() { return integer_of(loop_items().spy, 0) != 0; }
-
-bool windowed_mode() {
-  const SettingItem* item = loop_items().video_mode;
-  return item && std::strcmp(chosen_text(*item), "Windowed") == 0;
-}
+bool spy_mode() { return loop_settings().spy; }
+bool windowed_mode() { return loop_settings().windowed; }
 
 int configured_width() { return integer_of("xres", 640); }
 int configured_height() { return integer_of("yres", 480); }
@@ -115,38 +133,31 @@ void fullscreen_size(int* width, int* height) {
 }
 
 void store_window_size(int width, int height) {
-  if (SettingItem* x = loop_items().xres) x->integer = width;
-  if (SettingItem* y = loop_items().yres) y->integer = height;
+  set_integer("xres", width);
+  set_integer("yres", height);
 }
 
-double field_of_view_setting() { return number_of(loop_items().fov, 110); }
+double field_of_view_setting() { return loop_settings().fov; }
 bool use_shader_programs_setting() { return yes("use_shader", true); }
-double first_person_height_setting() { return number_of("first_person_height", 0); }
-double first_person_angle_setting() { return number_of("first_person_angle", 0); }
-bool rigid_camera_setting() { return yes("rigid_camera", false); }
-bool hide_rider_setting() { return yes("hide_rider", false); }
-double ghost_fade_distance_setting() { return number_of("ghost_fade_distance", 10); }
-double third_person_height_setting() { return number_of("third_person_height", 5); }
-double third_person_distance_setting() { return number_of("third_person_distance", 10); }
-double volume_setting() { return number_of(loop_items().volume, 10); }
-double competitor_volume_setting() { return number_of(loop_items().comp_volume, 8); }
-bool time_trial_abort_setting() { return yes(loop_items().time_trial_abort, true); }
+double first_person_height_setting() { return loop_settings().first_person_height; }
+double first_person_angle_setting() { return loop_settings().first_person_angle; }
+bool rigid_camera_setting() { return loop_settings().rigid_camera; }
+bool hide_rider_setting() { return loop_settings().hide_rider; }
+double ghost_fade_distance_setting() { return loop_settings().ghost_fade_distance; }
+double third_person_height_setting() { return loop_settings().third_person_height; }
+double third_person_distance_setting() { return loop_settings().third_person_distance; }
+double volume_setting() { return loop_settings().volume; }
+double competitor_volume_setting() { return loop_settings().competitor_volume; }
+bool time_trial_abort_setting() { return loop_settings().time_trial_abort; }
 
-bool lean_indicator_setting() { return yes("lean_indicator", true); }
-double map_scale_setting() { return std::clamp(number_of("map_scale", 1), 0.125, 8.0); }
-int message_lines_setting() { return std::max(integer_of("message_lines", 5), 0); }
-bool draw_fps_setting() { return integer_of("draw_fps", 0) != 0; }
-bool draw_time_setting() { return integer_of("draw_time", 0) != 0; }
-bool draw_ping_setting() { return integer_of("draw_ping", 1) != 0; }
+bool lean_indicator_setting() { return loop_settings().lean_indicator; }
+double map_scale_setting() { return loop_settings().map_scale; }
+int message_lines_setting() { return loop_settings().message_lines; }
+bool draw_fps_setting() { return loop_settings().draw_fps; }
+bool draw_time_setting() { return loop_settings().draw_time; }
+bool draw_ping_setting() { return loop_settings().draw_ping; }
 
-// Reversed steering and sticky sit/dab are bike-setup items, read by the
-// main loop as it hands the controls to the bike.
-ControlOptions control_options() {
-  ControlOptions o;
-  o.reverse_steering = yes(find_setup_item("reverse_steering"), false);
-  o.toggle_sit = yes(find_setup_item("sticky_dab"), false);
-  return o;
-}
+ControlOptions control_options() { return loop_settings().controls; }
 bool record_demo_setting() { return yes("record", false); }
 int minutes_setting() { return static_cast<int>(std::lround(number_of("minutes", 0))); }
 int robot_skill_setting() {
@@ -156,8 +167,9 @@ int robot_skill_setting() {
 int laps_setting() { return static_cast<int>(std::lround(number_of("laps", 5))); }
 
 void sync_controls_from_bindings(ControlState* controls) {
+  const LoopSettings& settings = loop_settings();
   for (int i = 0; i < kPlayerControlCount && i < kControlCount; ++i) {
-    const ControlBinding& b = control_binding(i);
+    const ControlBinding& b = *settings.bindings[i];
     // A control bound anew starts released: the old key's press or the old
     // axis's reading is not the new one's.
     if (controls[i].key_code != b.key_code || controls[i].axis != b.axis) controls[i].value = 0;

@@ -6,6 +6,39 @@
 
 #include "app/command_line.h"
 #include "app/controls.h"
+#include "config/settings.h"
+
+// The settings the main loop, its views, the overlays and the engine sound
+// read every frame or step, as typed values. They are copied from the
+// tables when the settings' revision (config/configuration.h) has moved
+// since the last copy, so nothing on the way through a frame looks an item
+// up by its key. The program's copy lives in `App`.
+struct LoopSettings {
+  unsigned revision = 0;
+  bool copied = false;
+  double fov = 110;  // degrees
+  double volume = 10, competitor_volume = 8;  // 0..10
+  bool time_trial_abort = true;
+  bool spy = false;
+  bool windowed = false;
+  double first_person_height = 0, first_person_angle = 0;
+  bool hide_rider = false;
+  double ghost_fade_distance = 10;
+  bool rigid_camera = false;
+  double third_person_height = 5, third_person_distance = 10;
+  bool lean_indicator = true;
+  double map_scale = 1;  // 0.125..8
+  int message_lines = 5;
+  bool draw_fps = false, draw_time = false, draw_ping = true;
+  ControlOptions controls;
+  // The twenty bindings, in configuration order: items of the table, which
+  // never move while its configuration is in use.
+  const ControlBinding* bindings[kControlCount] = {};
+};
+// Copies the settings into `s` when the revision has moved; returns it.
+const LoopSettings& refreshed(LoopSettings& s);
+// The program's copy (`App::settings`), refreshed.
+const LoopSettings& loop_settings();
 
 // Defaults, then "@config", then the derived graphics parameters.
 void load_configuration();

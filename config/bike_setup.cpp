@@ -7,6 +7,7 @@
 
 #include "config/bike_models.h"
 #include "config/config_file.h"
+#include "config/configuration.h"
 #include "files/data_files.h"
 #include "files/data_limits.h"
 #include "files/file_stream.h"
@@ -46,20 +47,11 @@ const StabilityRow kStabilityTable[] = {
 
 const char* const kAppearanceKeys[4] = {"rider_texture", "head_texture", "bike_texture", "wheel_texture"};
 
+// The four lists of the configuration in use.
 struct Appearance {
-  AppearanceList lists[4];
+  AppearanceList* lists;
 };
-Appearance& appearance() {
-  static Appearance a = [] {
-    Appearance fresh;
-    for (AppearanceList& l : fresh.lists) {
-      l.texts = {"default"};
-      l.textures = {""};
-    }
-    return fresh;
-  }();
-  return a;
-}
+Appearance appearance() { return {configuration().appearance}; }
 
 int appearance_index(const char* key) {
   for (int i = 0; i < 4; ++i)
@@ -183,9 +175,11 @@ void stability_into(std::vector<SettingItem>& table, double stability) {
 
 }  // namespace
 
+std::vector<SettingItem> fresh_setup_table() { return build_setup_table(); }
+
 std::vector<SettingItem>& setup_items() {
-  static std::vector<SettingItem> table = build_setup_table();
-  return table;
+  note_settings_changed();
+  return configuration().setup;
 }
 
 SettingItem* find_setup_item(const char* key) {

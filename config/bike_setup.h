@@ -11,10 +11,14 @@
 
 struct DataFile;
 
-// Every setup item, in the order the configuration writes them.
+// Every setup item, in the order the configuration writes them: the table
+// of the configuration in use (config/configuration.h). Both hand out
+// writable items, so both count as a change of the settings.
 std::vector<SettingItem>& setup_items();
 // The item for a setup key (exact), or null.
 SettingItem* find_setup_item(const char* key);
+// A new table with every item at its static value.
+std::vector<SettingItem> fresh_setup_table();
 // Back to the static values the items are built with.
 void setup_defaults();
 

@@ -4,12 +4,10 @@
 #include <cmath>
 
 #include "config/config_file.h"
+#include "config/configuration.h"
 #include "config/settings.h"
 
-GraphicsParams& graphics_params() {
-  static GraphicsParams params;
-  return params;
-}
+GraphicsParams& graphics_params() { return configuration().graphics; }
 
 namespace {
 double number_of(const char* key) { return find_setting(key)->number; }

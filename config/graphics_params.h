@@ -17,4 +17,5 @@ struct GraphicsParams {
   int billboard_lookahead = 8;         // billboards looked ahead for one of the same texture
 };
 
+// The parameters of the configuration in use (config/configuration.h).
 GraphicsParams& graphics_params();

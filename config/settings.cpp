@@ -1,6 +1,7 @@
 #include "config/settings.h"
 
 #include "config/config_file.h"
+#include "config/configuration.h"
 #include "config/graphics_presets.h"
 
 #include <cmath>
@@ -179,9 +180,11 @@ SettingItem text_item(const char* key, const char* label, const char* value, int
   return item;
 }
 
+std::vector<SettingItem> fresh_settings_table() { return build_table(); }
+
 std::vector<SettingItem>& setting_items() {
-  static std::vector<SettingItem> table = build_table();
-  return table;
+  note_settings_changed();
+  return configuration().settings;
 }
 
 SettingItem* find_setting(const char* key) {

@@ -30,11 +30,15 @@ struct SettingItem {
   ControlBinding binding;  // Binding
 };
 
-// Every setting in the order the configuration writer writes them. The table
-// is built once; pointers to its items stay valid for the program's life.
+// Every setting in the order the configuration writer writes them: the
+// table of the configuration in use (config/configuration.h); pointers to
+// its items stay valid for the program's life. Both hand out writable
+// items, so both count as a change of the settings.
 std::vector<SettingItem>& setting_items();
 // The item for a configuration key (exact, case-sensitive), or null.
 SettingItem* find_setting(const char* key);
+// A new table with every item at its static value.
+std::vector<SettingItem> fresh_settings_table();
 
 // Items of each kind, for the tables of settings.
 SettingItem integer_item(const char* key, const char* label, int value);

@@ -5,6 +5,7 @@
 
 #include "config/bike_setup.h"
 #include "config/binding_capture.h"
+#include "config/configuration.h"
 #include "config/graphics_presets.h"
 #include "config/settings.h"
 #include "platform/event_queue.h"
@@ -326,6 +327,9 @@ void menu_handle_key(int* menu, int* item, int code, int x, int y) {
   ItemHit hit;
   if (ui.hits_menu == open && *item < static_cast<int>(ui.hits.size())) hit = ui.hits[*item];
   item_key(menu, item, items[*item], hit, code, x, y);
+  // The key may have edited an item in place: whoever keeps typed copies
+  // of the settings copies them again.
+  note_settings_changed();
   // A list's page may have grown shorter under the selection.
   if (*menu >= 0) {
     const int now = static_cast<int>(menu_items(*menu).size());
