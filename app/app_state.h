@@ -2,11 +2,17 @@
 // frame-time statistics. One instance lives for the program's run.
 #pragma once
 #include <csignal>
+#include <limits>
+#include <vector>
 
 #include "app/command_line.h"
 #include "app/configured_settings.h"
+#include "app/controls.h"
+#include "app/track_list.h"
 #include "config/configuration.h"
 #include "pacing/frame_pacing.h"
+#include "race/series.h"
+#include "session/slot_table.h"
 #include "platform/units.h"
 
 // Menu index of the chat line and of the quit confirmation.
@@ -68,6 +74,19 @@ struct App {
   // ones in use; and the typed copy of those the loop reads each frame.
   Pinned<Configuration> config;
   LoopSettings settings;
+  // The player's twenty controls as the steps last read them.
+  ControlState controls[kPlayerControlCount];
+  // What the data set offers, listed at start-up: the tracks, the demos in
+  // the home folder and the points series.
+  std::vector<ListedName> tracks, demos;
+  std::vector<Series> series;
+  // The slot kinds the set-ups of a series event and of demo playback are
+  // handed (the New Race menus fill the session's own table).
+  SlotKinds series_kinds{}, playback_kinds{};
+  // When the last chat line went, in game seconds (one each 2 s).
+  double last_chat = -std::numeric_limits<double>::infinity();
+  // When the game started (tarn_seconds), for the run time the menus show.
+  double started_at = 0;
   bool fixed_files_ok = false;
   bool mmx = false;
   int debug_level = 0;

@@ -18,8 +18,6 @@ constexpr double kChatInterval = 2;
 // The longest chat message the server takes.
 constexpr size_t kChatBytes = 466;
 
-double g_last_chat = -std::numeric_limits<double>::infinity();
-
 bool blank(char c) { return c == ' ' || c == '\t'; }
 
 // The arguments of a command matched at the start of text; null when it
@@ -56,11 +54,12 @@ int submit_chat_line(const char* line) {
   if (!line || !*line) return 0;
   if (line[0] == '/' || line[0] == '\\') return run_console_line(line + 1);
   const double now = app().loop.game_clock;
-  if (now - g_last_chat <= kChatInterval) {
+  double& last_chat = app().last_chat;
+  if (now - last_chat <= kChatInterval) {
     show_message("No one likes a spammer");
     return 1;
   }
-  g_last_chat = now;
+  last_chat = now;
   if (!server_connected()) {
     show_message("Not connected to server");
     return 1;
@@ -75,4 +74,4 @@ std::vector<ConsoleCommandInfo> console_commands() {
   return out;
 }
 
-void console_reset_for_tests() { g_last_chat = -std::numeric_limits<double>::infinity(); }
+void console_reset_for_tests() { app().last_chat = -std::numeric_limits<double>::infinity(); }

@@ -1,12 +1,11 @@
 #include "app/controls.h"
 
+#include "app/app_state.h"
+
 #include <algorithm>
 
 
-ControlState* control_states() {
-  static ControlState states[kPlayerControlCount];
-  return states;
-}
+ControlState* control_states() { return app().controls; }
 
 const AnalogRow kAnalogControlTable[12] = {
     {LeftControl, SteerAction, +1},

@@ -25,7 +25,7 @@ struct ControlState {
   double value = 0;
 };
 
-ControlState* control_states();  // kPlayerControlCount entries
+ControlState* control_states();  // the program App's kPlayerControlCount entries
 
 struct AnalogRow {
   Control control;

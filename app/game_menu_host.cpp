@@ -19,8 +19,6 @@
 
 namespace {
 
-double g_started_at = 0;
-
 // New Race's Start: the race the settings describe, after leaving a
 // server as the shutdown does.
 bool start_race_from_settings() {
@@ -75,7 +73,7 @@ bool show_ride(bool started) {
 }  // namespace
 
 void install_game_menu_host() {
-  g_started_at = tarn_seconds();
+  app().started_at = tarn_seconds();
   MenuHost host = null_menu_host();
   host.start_race = start_race_from_settings;
   host.rotate_lineup = [] { return app().options.rotate_lineup; };
@@ -84,7 +82,7 @@ void install_game_menu_host() {
   host.setup_changed = [] { apply_player_setup(app().loop.watched_slot); };
   host.graphics_changed = graphics_changed;
   host.connected = server_connected;
-  host.run_seconds = [] { return tarn_seconds() - g_started_at; };
+  host.run_seconds = [] { return tarn_seconds() - app().started_at; };
   host.shaders_available = [] { return gl_extensions().vertex_shader && gl_extensions().fragment_shader; };
   host.driver_info = driver_info;
   host.start_time_trial = [] { return show_ride(start_time_trial(configured_track())); };

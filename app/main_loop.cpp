@@ -115,7 +115,7 @@ double engine_base_volume(bool paused, ViewMode view, bool menu_open, bool watch
 void run_one_step(App& a, LoopContext& context) {
   const LoopParts& parts = *context.parts;
   LoopState& loop = a.loop;
-  ControlState* controls = control_states();
+  ControlState* controls = a.controls;
   loop.simulated_time += kStep;
   // The step stands for a moment behind the present by what is still to be
   // simulated; it takes the events stamped up to then. A locked frame rate

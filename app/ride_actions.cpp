@@ -37,8 +37,7 @@ bool start_demo_playback(const std::string& demo, bool race_against) {
   std::string track;
   // A demo that cannot be played says why and changes nothing.
   if (!open_demo_for_playback(demo.c_str(), &track)) return false;
-  static SlotKinds table{};
-  return watch_new_session(session_setup(playback_request(app().options, race_against, table)));
+  return watch_new_session(session_setup(playback_request(app().options, race_against, app().playback_kinds)));
 }
 
 bool race_against_setting() {

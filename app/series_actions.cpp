@@ -9,10 +9,7 @@
 #include "files/data_files.h"
 #include "net/client.h"
 
-std::vector<Series>& series_list() {
-  static std::vector<Series> list;
-  return list;
-}
+std::vector<Series>& series_list() { return app().series; }
 
 void load_series_list(int debug_level) {
   SeriesLimits limits;
@@ -23,9 +20,8 @@ void load_series_list(int debug_level) {
 
 bool start_series_event(Series& series, bool practice) {
   load_series_standings(series);
-  static SlotKinds table{};
   SessionRequest request;
-  if (!series_event_session_request(app().options, series, practice, table, &request)) return false;
+  if (!series_event_session_request(app().options, series, practice, app().series_kinds, &request)) return false;
   if (server_connected()) send_disconnect();
   if (!session_setup(request)) return false;
   app().loop.watched_slot = current_session().watched_slot;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/app_state.h"
 #include "files/data_files.h"
 #include "platform/log.h"
 #include "track/track.h"
@@ -62,15 +63,9 @@ std::vector<ListedName> build_demo_list(const std::vector<std::string>& data_nam
   return demos;
 }
 
-std::vector<ListedName>& track_list() {
-  static std::vector<ListedName> list;
-  return list;
-}
+std::vector<ListedName>& track_list() { return app().tracks; }
 
-std::vector<ListedName>& demo_list() {
-  static std::vector<ListedName> list;
-  return list;
-}
+std::vector<ListedName>& demo_list() { return app().demos; }
 
 bool listed_track_title(const char* folder, std::string& title) {
   for (const ListedName& t : track_list()) {

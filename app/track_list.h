@@ -17,7 +17,7 @@ std::vector<ListedName> build_track_list(const std::vector<std::string>& data_na
 // Every "demos/...krdemo" file, shown by its base name without extension.
 std::vector<ListedName> build_demo_list(const std::vector<std::string>& data_names, int debug_level);
 
-// The lists built at start-up.
+// The lists built at start-up (the program's App holds them).
 std::vector<ListedName>& track_list();
 // The title of a listed track folder (the track loader's title lookup);
 // false when the folder is not in the list.

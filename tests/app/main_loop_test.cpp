@@ -55,7 +55,6 @@ struct MainLoopFixture : ::testing::Test {
     settings_defaults();
     control_binding(ThrottleControl).key_code = kThrottleKey;
     control_binding(PauseControl).key_code = kPauseKey;
-    for (int i = 0; i < kPlayerControlCount; ++i) control_states()[i].value = 0;
     parts.track_loaded = [] { return world->track; };
     parts.slot_has_bike = [](int) { return world->live; };
     parts.slot_is_live = [](int) { return world->live; };
