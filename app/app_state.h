@@ -12,6 +12,7 @@
 #include "config/configuration.h"
 #include "pacing/frame_pacing.h"
 #include "race/series.h"
+#include "session/camera_keys.h"
 #include "session/slot_table.h"
 #include "platform/units.h"
 
@@ -87,6 +88,8 @@ struct App {
   double last_chat = -std::numeric_limits<double>::infinity();
   // When the game started (tarn_seconds), for the run time the menus show.
   double started_at = 0;
+  // The camera keyframes the console adds and the track-camera view flies.
+  CameraKeys camera_keys;
   bool fixed_files_ok = false;
   bool mmx = false;
   int debug_level = 0;

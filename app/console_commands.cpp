@@ -269,29 +269,29 @@ void add_key(const char*) {
   const SettingItem* fov = find_setting("fov");
   key.fov = fov ? fov->number : 90;
   key.step = step_count();
-  add_camera_key(camera_keys(), key);
+  add_camera_key(app().camera_keys, key);
   show_message("Keyframe added");
 }
 
 void delete_key(const char*) {
-  delete_camera_key(camera_keys(), step_count());
+  delete_camera_key(app().camera_keys, step_count());
   show_message("Keyframe deleted");
 }
 
 void clear_keys(const char*) {
-  camera_keys().keys.clear();
+  app().camera_keys.keys.clear();
   show_message("Keyframes cleared");
 }
 
 void list_keys(const char*) {
-  for (const CameraKey& k : camera_keys().keys)
+  for (const CameraKey& k : app().camera_keys.keys)
     show_message("pos = { %.2f, %.2f, %.2f }, rot = { %.2f, %.2f, %.2f, %.2f }, time = %.2f", k.position[0],
                  k.position[1], k.position[2], k.rotation[0], k.rotation[1], k.rotation[2], k.rotation[3],
                  k.step * kStep);
 }
 
 void toggle_keycam(const char*) {
-  CameraKeys& k = camera_keys();
+  CameraKeys& k = app().camera_keys;
   k.keycam = !k.keycam;
   on_off("Keycam mode", k.keycam);
 }

@@ -115,7 +115,7 @@ void draw_view(ViewMode view, bool draw_hud) {
       break;
     }
     case TrackCamera:
-      track_camera_view(a.loop.target_time);
+      track_camera_view(a.camera_keys, a.loop.target_time);
       break;
     case EditorView:
       // Until the editor draws its own view, the world from the free camera.

@@ -89,10 +89,10 @@ CameraFrame track_camera_frame(const CameraRecord& camera) {
   return c;
 }
 
-void track_camera_view(double clock) {
+void track_camera_view(const CameraKeys& keys, double clock) {
   // The keycam flies the keyframes' path while it is on and has a key.
   CameraKey key;
-  if (camera_keys().keycam && camera_path_at(camera_keys(), step_count(), &key)) {
+  if (keys.keycam && camera_path_at(keys, step_count(), &key)) {
     CameraFrame c;
     for (int i = 0; i < 3; ++i) c.position[i] = key.position[i];
     camera_key_axes(key, c.axes);

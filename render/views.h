@@ -8,6 +8,7 @@
 
 #include "bike/body_pose.h"
 #include "render/camera_frame.h"
+#include "session/camera_keys.h"
 
 struct CameraRecord;
 
@@ -36,7 +37,7 @@ CameraFrame track_camera_frame(const CameraRecord& camera);
 // Draws the world from the keyframe path while the keycam flies it, else
 // from the current track camera (with the standings ticker over it, which
 // scrolls by `clock`, the frame clock in seconds) or the free camera.
-void track_camera_view(double clock);
+void track_camera_view(const CameraKeys& keys, double clock);
 
 // The title screen, with an optional progress message (logged too).
 void title_screen_draw(const char* message);

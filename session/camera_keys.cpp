@@ -3,11 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-CameraKeys& camera_keys() {
-  static CameraKeys k;
-  return k;
-}
-
 void yaw_pitch_quaternion(double yaw, double pitch, double q[4]) {
   const double ca = std::cos(yaw / 2), sa = std::sin(yaw / 2);
   const double cb = std::cos(pitch / 2), sb = std::sin(pitch / 2);

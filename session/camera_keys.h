@@ -1,6 +1,6 @@
 // Camera keyframes: places the free camera was in at given steps, which
 // the track-camera view can fly through (the "keycam"). The list is the
-// program's, kept across sessions until cleared.
+// program's (the game's App holds it), kept across sessions until cleared.
 #pragma once
 #include <vector>
 
@@ -15,8 +15,6 @@ struct CameraKeys {
   std::vector<CameraKey> keys;  // by step; equal steps in the order added
   bool keycam = false;          // the track-camera view follows the keys
 };
-
-CameraKeys& camera_keys();
 
 // The turn by yaw about the vertical axis after the turn by pitch about
 // the x axis (radians), as a quaternion (x, y, z, w).

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_state.h"
 #include "app/console.h"
 #include "config/config_file.h"
 #include "session/camera_keys.h"
@@ -53,7 +54,7 @@ TEST(ConsoleFrame, TheNewestAnswersAreDrawnOverTheView) {
   save_frame_for_eyes(frame, "console_message_lines");
   set_message_line_limit(5);
   clear_messages();
-  camera_keys() = CameraKeys();
+  app().camera_keys = CameraKeys();
 
   std::vector<std::string> texts;
   std::vector<double> rows;

@@ -57,7 +57,7 @@ class Console : public SessionTest {
     setup_defaults();
     app() = App();
     app().loop.watched_slot = 0;
-    camera_keys() = CameraKeys();
+    app().camera_keys = CameraKeys();
     cameras().free_camera = CameraRecord();
     console_reset_for_tests();
     set_message_line_limit(5);
@@ -177,15 +177,15 @@ TEST_F(Console, EveryCommandDoesWhatItSaysAndSaysItExactly) {
       {"writesetup ..", 1, {"Refused '..': not a plain file name"}, nullptr},
       {"writesetup " + long_name, 1, {"Refused '" + std::string(60, 'n') + "...': not a plain file name"}, nullptr},
       {"randdump", 1, {"Not connected to server"}, nullptr},
-      {"addkey", 1, {"Keyframe added"}, [] { return camera_keys().keys.size() == 1 && camera_keys().keys[0].fov == 90; }},
+      {"addkey", 1, {"Keyframe added"}, [] { return app().camera_keys.keys.size() == 1 && app().camera_keys.keys[0].fov == 90; }},
       {"listkeys", 1, {"pos = { 1.50, 2.25, -3.00 }, rot = { -0.18, 0.68, 0.18, 0.68 }, time = 0.00"}, nullptr},
-      {"togglekeycam", 1, {"Keycam mode ON"}, [] { return camera_keys().keycam; }},
+      {"togglekeycam", 1, {"Keycam mode ON"}, [] { return app().camera_keys.keycam; }},
       {"addkey", 1, {"Keyframe added"}, nullptr},
-      {"deletekey", 1, {"Keyframe deleted"}, [] { return camera_keys().keys.size() == 1; }},
-      {"rmkey", 1, {"Keyframe deleted"}, [] { return camera_keys().keys.empty(); }},
+      {"deletekey", 1, {"Keyframe deleted"}, [] { return app().camera_keys.keys.size() == 1; }},
+      {"rmkey", 1, {"Keyframe deleted"}, [] { return app().camera_keys.keys.empty(); }},
       {"addkey", 1, {"Keyframe added"}, nullptr},
-      {"clearkeys", 1, {"Keyframes cleared"}, [] { return camera_keys().keys.empty(); }},
-      {"togglekeycam", 1, {"Keycam mode OFF"}, [] { return !camera_keys().keycam; }},
+      {"clearkeys", 1, {"Keyframes cleared"}, [] { return app().camera_keys.keys.empty(); }},
+      {"togglekeycam", 1, {"Keycam mode OFF"}, [] { return !app().camera_keys.keycam; }},
       {"togglefps", 1, {"FPS display ON"}, [] { return setting_integer("draw_fps") == 1; }},
       {"toggletime", 1, {"Time display ON"}, [] { return setting_integer("draw_time") == 1; }},
       {"toggleping", 1, {"Ping display OFF"}, [] { return setting_integer("draw_ping") == 0; }},
