@@ -41,6 +41,10 @@ constexpr double kLeanShareLeast = 0.5;
 // lets the lean wander by 7 degrees a second unchecked, and on a straight
 // the bike rocks from side to side.
 constexpr double kRollRateDeadBand = 0.03;
+// A robot rides at its own pace from this long after the gate drop, fully
+// this much later.
+constexpr double kPaceFrom = 50;  // s
+constexpr double kPaceRamp = 20;  // s
 constexpr double kHugeRadius = 1e6;
 constexpr double kNoTakeOff = 1e6;
 
@@ -420,7 +424,8 @@ void robot_ride(Bike& b, RobotState& st, double p, const DriveContext& ctx) {
   const int last = static_cast<int>(path.size()) - 1;
   p = std::clamp(p, 0.0, static_cast<double>(last));
   const int w = std::min(static_cast<int>(p), last);
-  double S = speed_at(path, w) + (p - w) * (speed_at(path, w + 1) - speed_at(path, w));
+  const double path_speed = speed_at(path, w) + (p - w) * (speed_at(path, w + 1) - speed_at(path, w));
+  double S = path_speed;
 
   // A take-off ahead: two airborne points in a row.
   double T = kNoTakeOff;
@@ -455,6 +460,17 @@ void robot_ride(Bike& b, RobotState& st, double p, const DriveContext& ctx) {
     const Vec3 d = path_at(path, j) - position;
     const double ahead = d.x * hx + d.z * hz, sideways = d.x * -hz + d.z * hx;
     if (ahead > 0 && std::fabs(sideways) <= ahead / 8) ++straight;
+  }
+  // The rider's own pace, a share of the speeds its lines were ridden at,
+  // once the field has spread out after the start (a crowd of riders at
+  // different paces only runs into itself), and not where the ground's
+  // bank held the lean within the last second (a berm ridden slower than
+  // its line holds the bike up less, and it falls in).
+  {
+    const double since_drop = (ctx.race_step - ctx.start_step) * kStep;
+    const bool banked = ctx.race_step - st.riding.grip_limited_step <= kStepsPerSecond;
+    const double share = banked ? 0 : clamp01((since_drop - kPaceFrom) / kPaceRamp);
+    S = std::min(S, path_speed * (1 - (1 - st.pace) * share));
   }
   Vec3 aim;
   if (takeoff >= 0 && T < 2) {

@@ -56,6 +56,13 @@ std::array<RosterRow, kRosterSize> build_roster() {
 }
 }  // namespace
 
+double roster_pace(int row) {
+  if (row < 0 || row >= kRosterSize) return 1;
+  // 29 is prime to the roster's size: the rows take every step once, and
+  // neighbouring rows (one model, one personality) lie far apart.
+  return 1 - kPaceSpread * static_cast<double>(row * 29 % kRosterSize) / (kRosterSize - 1);
+}
+
 const std::array<RosterRow, kRosterSize>& robot_roster() {
   static const std::array<RosterRow, kRosterSize> rows = build_roster();
   return rows;

@@ -43,3 +43,10 @@ const std::array<RosterRow, kRosterSize>& robot_roster();
 // 1, j = (next >> 16) mod i and entries i and j swap, so no entry stays in
 // its place.
 std::array<int, kRosterSize> roster_shuffle(std::mt19937& random);
+// The share of its lines' speeds the robot of a roster row rides at: from
+// 1 down to 1 - kPaceSpread, the same for the row in every race, spread
+// evenly over the roster and over each personality's rows. Robots that
+// all rode their lines at the lines' own speeds lapped within a few
+// tenths of each other and, alone on the track, never changed places.
+constexpr double kPaceSpread = 0.03;
+double roster_pace(int row);

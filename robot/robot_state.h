@@ -60,6 +60,8 @@ struct RobotState {
   RobotStart start;
   RobotRiding riding;
   int personality = 0;  // 0: not a robot
+  // The share of the path's recorded speeds it rides at (see roster_pace).
+  double pace = 1;
   // The path being followed: the picked lines one after another.
   std::vector<LinePoint> path;
   int target = 0;       // index of the target point

@@ -385,9 +385,12 @@ bool race_round(const LineMakerOptions& o, bool explore, LineMakerReport& report
   Session& s = current_session();
   lines_read(s.lines, output_of(o).c_str());
   for (int type = 0; type < kPlanTypes; ++type) plan_laps(s.lines, type);
-  if (explore)
-    for (SessionSlot& slot : s.slots)
-      if (slot.robot.personality != 0) set_personality(slot.robot, "tester");
+  // The lines' times are the lines' own: every robot rides them at their
+  // speeds.
+  for (SessionSlot& slot : s.slots) {
+    slot.robot.pace = 1;
+    if (explore && slot.robot.personality != 0) set_personality(slot.robot, "tester");
+  }
   const long limit = static_cast<long>(o.robot_laps + 1) * kLapStepLimit;
   for (long step = 0; step < limit && !everyone_done(s); ++step) {
     frame_step();

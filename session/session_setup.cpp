@@ -99,6 +99,7 @@ void create_robot(Session& s, int slot_index, int row, const GridPlace& place) {
   dress_slot_bike(slot);
   robot_state_reset(slot.robot, 0);
   set_personality(slot.robot, s.practice ? "tester" : r.personality);
+  slot.robot.pace = s.practice ? 1 : roster_pace(row);
   robot_start_reset(slot.robot);
 }
 

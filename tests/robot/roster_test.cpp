@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <vector>
 
 #include "robot/personalities.h"
 #include "robot/robot_state.h"
@@ -66,6 +67,32 @@ TEST(Roster, TheShuffleUsesTheTopBitsOfEachNumber) {
   EXPECT_EQ(random(), reference());
   // Only the last swap puts a value at position 79.
   EXPECT_EQ(order[79], static_cast<int>((first >> 16) % 79));
+}
+
+// Every row keeps its own pace, the paces cover the whole spread evenly,
+// and within each personality and each bike model they spread too (a
+// field of one kind of robot still rides at different paces).
+TEST(Roster, PacesSpreadOverTheRowsAndWithinEachPersonalityAndModel) {
+  const auto& rows = robot_roster();
+  std::vector<double> paces;
+  std::map<std::string, std::pair<double, double>> by_kind;  // lowest, highest
+  for (int i = 0; i < kRosterSize; ++i) {
+    const double pace = roster_pace(i);
+    EXPECT_LE(pace, 1.0) << i;
+    EXPECT_GE(pace, 1 - kPaceSpread - 1e-12) << i;
+    paces.push_back(pace);
+    for (const std::string& kind : {std::string(rows[i].personality), std::string(rows[i].model)}) {
+      auto [it, fresh] = by_kind.try_emplace(kind, pace, pace);
+      if (!fresh) it->second = {std::min(it->second.first, pace), std::max(it->second.second, pace)};
+    }
+  }
+  std::sort(paces.begin(), paces.end());
+  EXPECT_EQ(std::adjacent_find(paces.begin(), paces.end()), paces.end()) << "two rows share a pace";
+  EXPECT_DOUBLE_EQ(paces.back(), 1.0);
+  EXPECT_NEAR(paces.front(), 1 - kPaceSpread, 1e-12);
+  for (const auto& [kind, range] : by_kind) EXPECT_GE(range.second - range.first, kPaceSpread / 2) << kind;
+  EXPECT_EQ(roster_pace(-1), 1.0);
+  EXPECT_EQ(roster_pace(kRosterSize), 1.0);
 }
 
 TEST(Personalities, TableAndPlanTypes) {
