@@ -12,6 +12,7 @@
 // the heap's contact joints, so that it solves the same system; only
 // making those joints and the world step are timed for it.
 #include <benchmark/benchmark.h>
+#include <ode/ode.h>
 
 #include <time.h>
 
@@ -26,6 +27,7 @@
 #include "bike/bike_info.h"
 #include "bike/bike_step.h"
 #include "bike/contact_step.h"
+#include "bike/physics_contact.h"
 #include "bike/physics_world.h"
 #include "files/data_files.h"
 #include "shapes/shape.h"

@@ -1,5 +1,7 @@
 #include "bike/bike.h"
 
+#include <ode/ode.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -158,6 +160,8 @@ void create_joints(Bike& bike) {
 
 }  // namespace
 
+Bike::Bike() : feedback(std::make_unique<dJointFeedback[]>(kBikeJoints)) {}
+
 Bike::~Bike() {
   for (dJointID& j : joint) {
     if (j) dJointDestroy(j);
@@ -270,9 +274,9 @@ void bike_reset(Bike& bike) {
   for (WheelContact& w : bike.wheel) {
     w.depth = 0;
     w.joined = false;
-    w.feedback = dJointFeedback{};
+    *w.feedback = dJointFeedback{};
   }
-  for (dJointFeedback& f : bike.feedback) f = dJointFeedback{};
+  for (int k = 0; k < kBikeJoints; ++k) bike.feedback[k] = dJointFeedback{};
   // The suspension motors start slack, as on a new bike, until the next
   // bike step sets them from the pose.
   if (dJointID fork = bike.joint[kJointForkSlider]) dJointSetSliderParam(fork, dParamFMax, 0);

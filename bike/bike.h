@@ -2,13 +2,12 @@
 // six joints, the suspension and rider springs that act on them, and the
 // per-bike state the controls, drivetrain, contacts, crashes and ruts keep.
 #pragma once
-#include <ode/ode.h>
-
 #include <array>
 #include <memory>
 
 #include "bike/bike_info.h"
 #include "bike/bike_visuals.h"
+#include "bike/physics_handles.h"
 #include "bike/physics_world.h"
 #include "bike/terrain_contact.h"
 
@@ -146,7 +145,9 @@ struct Bike {
   PhysicsWorld* world = nullptr;
   dBodyID body[kBikeBodies] = {};
   dJointID joint[kBikeJoints] = {};
-  dJointFeedback feedback[kBikeJoints] = {};
+  // What each joint passed over the last world step, written by the
+  // physics library (joint order). Made with the record.
+  std::unique_ptr<dJointFeedback[]> feedback;
   WheelContact wheel[2];    // front, rear
   PartShape shape[kBikeBodies];  // by body; the wheels' are for bike against bike
   BikeControls controls;
@@ -167,7 +168,7 @@ struct Bike {
 
   // Destroying the record destroys its bodies and joints: a bike must go
   // before its world does.
-  Bike() = default;
+  Bike();
   Bike(const Bike&) = delete;  // ODE holds pointers into the record
   Bike& operator=(const Bike&) = delete;
   ~Bike();

@@ -1,5 +1,7 @@
 #include "bike/bike_contact.h"
 
+#include <ode/ode.h>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>

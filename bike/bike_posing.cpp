@@ -1,5 +1,7 @@
 #include "bike/bike_posing.h"
 
+#include <ode/ode.h>
+
 #include <cmath>
 
 #include "track/terrain.h"

@@ -1,5 +1,7 @@
 #include "bike/bike_step.h"
 
+#include <ode/ode.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,6 +9,7 @@
 #include "bike/bike.h"
 #include "bike/crash.h"
 #include "bike/drivetrain.h"
+#include "bike/physics_contact.h"
 #include "bike/steering.h"
 #include "bike/suspension.h"
 #include "platform/units.h"

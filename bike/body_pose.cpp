@@ -1,5 +1,7 @@
 #include "bike/body_pose.h"
 
+#include <ode/ode.h>
+
 #include "bike/roll.h"
 
 BodyPose body_pose(const Bike& bike, int body) {

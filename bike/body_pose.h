@@ -2,7 +2,6 @@
 // renderer, the sound's listener): read from the physics library here, so
 // that they never reach into it.
 #pragma once
-#include "bike/body_pose.h"
 #include "bike/bike.h"
 #include "bike/vec3.h"
 

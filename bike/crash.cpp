@@ -1,10 +1,13 @@
 #include "bike/crash.h"
 
+#include <ode/ode.h>
+
 #include <algorithm>
 #include <cmath>
 
 #include "bike/bike.h"
 #include "bike/part_spheres.h"
+#include "bike/physics_contact.h"
 #include "bike/sphere_contact.h"
 #include "platform/units.h"
 

@@ -2,7 +2,7 @@
 // ropes that keep him near it and pull him back to the seat, and putting
 // him back on.
 #pragma once
-#include <ode/ode.h>
+#include "bike/physics_handles.h"
 
 struct Bike;
 

@@ -1,5 +1,7 @@
 #include "bike/drivetrain.h"
 
+#include <ode/ode.h>
+
 #include <algorithm>
 #include <cmath>
 

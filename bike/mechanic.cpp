@@ -1,5 +1,7 @@
 #include "bike/mechanic.h"
 
+#include <ode/ode.h>
+
 #include <algorithm>
 #include <cmath>
 

@@ -1,5 +1,7 @@
 #include "bike/object_contact.h"
 
+#include <ode/ode.h>
+
 #include <cmath>
 
 #include "bike/bike.h"

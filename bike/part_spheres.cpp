@@ -1,5 +1,7 @@
 #include "bike/part_spheres.h"
 
+#include <ode/ode.h>
+
 #include <algorithm>
 #include <cmath>
 

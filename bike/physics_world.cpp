@@ -1,10 +1,13 @@
 #include "bike/physics_world.h"
 
+#include <ode/ode.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <mutex>
 
+#include "bike/physics_contact.h"
 #include "platform/log.h"
 #include "platform/units.h"
 

@@ -1,15 +1,8 @@
 // The one physics world every bike lives in, its contact joint group, and
-// ODE's own messages, which go to our log and are counted.
+// ODE's own messages, which go to our log and are counted. The contact
+// joints themselves are made in bike/physics_contact.h.
 #pragma once
-#include <ode/ode.h>
-
-// Contact surfaces. Soft ERP and soft CFM make a contact a spring and a
-// damper; the friction pyramid in both directions makes mu a coefficient
-// of the normal force rather than a force limit. A tyre adds its first
-// friction direction when it has one.
-constexpr int kSpringContactMode = dContactSoftERP | dContactSoftCFM;
-constexpr int kFrictionContactMode = kSpringContactMode | dContactApprox1_1 | dContactApprox1_2;
-static_assert(kSpringContactMode == 24 && kFrictionContactMode == 12312);
+#include "bike/physics_handles.h"
 
 // How a touch found by the contact code is used: only reported, turned
 // into a contact joint, or pushed apart by a direct force.
@@ -49,13 +42,6 @@ void physics_world_step(PhysicsWorld& w);
 // Empties the contact group without a step (a bike moved to a new place
 // must not be pushed by the contacts of where it stood).
 void physics_world_drop_contacts(PhysicsWorld& w);
-
-// Spring stiffness k and damping c as a contact's soft ERP and soft CFM for
-// the fixed step: CFM = 1 / (c + k h), ERP = k h CFM.
-void contact_spring(dSurfaceParameters& surface, double k, double c);
-// Creates a contact joint in the group between b1 and b2 (either may be 0,
-// the static world) and counts it.
-dJointID physics_add_contact(PhysicsWorld& w, const dContact& contact, dBodyID b1, dBodyID b2);
 
 // Wall time the calling thread spent inside the world step since it
 // started, seconds. Only measured, never fed back into the simulation.

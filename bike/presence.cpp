@@ -1,5 +1,7 @@
 #include "bike/presence.h"
 
+#include <ode/ode.h>
+
 #include "bike/bike.h"
 #include "platform/units.h"
 

@@ -1,5 +1,7 @@
 #include "bike/rider_pose.h"
 
+#include <ode/ode.h>
+
 #include <algorithm>
 #include <cmath>
 

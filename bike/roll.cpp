@@ -1,12 +1,14 @@
 #include "bike/roll.h"
 
+#include <ode/ode.h>
+
 #include <algorithm>
 #include <cmath>
 
 #include "bike/vec3.h"
 #include "platform/units.h"
 
-double roll_from_rotation(const dReal* rotation, double last) {
+double roll_from_rotation(const double* rotation, double last) {
   const Vec3 up = body_axis(rotation, 1);
   const Vec3 forward = -body_axis(rotation, 2);
   // The forward direction on the ground; none when the nose is vertical.

@@ -2,9 +2,9 @@
 // direction of travel. 0 upright, positive when the up axis leans one way,
 // negative the other.
 #pragma once
-#include <ode/ode.h>
+#include "bike/physics_handles.h"
 
 // From a body's rotation (ODE's 3 x 4 layout). With the nose pointing
 // straight up or down the side is undefined, and `last` is returned.
-double roll_from_rotation(const dReal* rotation, double last);
+double roll_from_rotation(const double* rotation, double last);
 double body_roll(dBodyID body, double last);

@@ -1,5 +1,7 @@
 #include "bike/ruts.h"
 
+#include <ode/ode.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -48,7 +50,7 @@ void ruts_record(Bike& bike, const Terrain& ground, double amount) {
     const ErodeValues& e = terrain_tile_type_at(ground, float(w.point.x), float(w.point.z)).erode;
     const double u = erode_speed_factor(e, length(w.velocity));
     // The force the ground put on the tyre in the last world step.
-    const double px = u * w.feedback.f1[0], pz = u * w.feedback.f1[2];
+    const double px = u * w.feedback->f1[0], pz = u * w.feedback->f1[2];
     if (!std::isfinite(px) || !std::isfinite(pz) || !std::isfinite(w.point.x) || !std::isfinite(w.point.z)) continue;
     RutEntry& entry = ring.entries[ring.head];
     entry = {float(w.point.x), float(w.point.z), float(px), float(pz)};

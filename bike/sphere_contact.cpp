@@ -1,8 +1,11 @@
 #include "bike/sphere_contact.h"
 
+#include <ode/ode.h>
+
 #include <algorithm>
 #include <cmath>
 
+#include "bike/physics_contact.h"
 #include "bike/terrain_contact.h"
 
 namespace {

@@ -1,5 +1,7 @@
 #include "bike/step_motor.h"
 
+#include <ode/ode.h>
+
 #include <algorithm>
 #include <cmath>
 

@@ -1,5 +1,7 @@
 #include "bike/suspension.h"
 
+#include <ode/ode.h>
+
 #include <algorithm>
 #include <cmath>
 

@@ -1,10 +1,13 @@
 #include "bike/terrain_contact.h"
 
+#include <ode/ode.h>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "bike/bike.h"
+#include "bike/physics_contact.h"
 #include "bike/vec3.h"
 #include "bike/crash.h"
 #include "bike/part_spheres.h"
@@ -77,6 +80,13 @@ bool cells_among(Vec3 c, double r, Vec3 o, double reach) {
 }
 
 }  // namespace
+
+WheelContact::WheelContact() : feedback(std::make_unique<dJointFeedback>()) {}
+WheelContact::~WheelContact() = default;
+
+double tyre_load(const WheelContact& wheel) {
+  return wheel.joined ? dot(vec3_of(wheel.feedback->f1), wheel.normal) : 0.0;
+}
 
 double tile_friction(const TileType& tile, double slip_speed) {
   const int n = table_length(tile, true);
@@ -260,9 +270,9 @@ bool tyreContact(const Terrain& ground, WheelContact& wheel, double grip, Physic
   store(wheel.point, contact.geom.pos);
   store(normal, contact.geom.normal);
   contact.geom.depth = wheel.depth;
-  wheel.feedback = dJointFeedback{};
+  *wheel.feedback = dJointFeedback{};
   dJointID joint = physics_add_contact(*world, contact, wheel.body, nullptr);
-  dJointSetFeedback(joint, &wheel.feedback);
+  dJointSetFeedback(joint, wheel.feedback.get());
   wheel.joined = true;
 
   // Rolling resistance against the wheel's motion along the ground, fading
@@ -278,7 +288,7 @@ bool tyreContact(const Terrain& ground, WheelContact& wheel, double grip, Physic
   return true;
 }
 
-bool shapeTerrainContact(const Terrain& ground, PartShape& part, dBodyID body, const dReal* position,
+bool shapeTerrainContact(const Terrain& ground, PartShape& part, dBodyID body, const double* position,
                          const dReal* rotation, PhysicsWorld* world) {
   if (!part.loaded) return false;
   if (!finite_pose(position, rotation)) return false;

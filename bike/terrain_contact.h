@@ -2,10 +2,10 @@
 // the tyre as a torus with friction, stiffness and rolling resistance from
 // the surface's tile type, and the parts' sphere shapes.
 #pragma once
-#include <ode/ode.h>
-
+#include <memory>
 #include <vector>
 
+#include "bike/physics_handles.h"
 #include "bike/physics_world.h"
 #include "bike/torus_distance.h"
 #include "bike/vec3.h"
@@ -25,10 +25,17 @@ struct WheelContact {
   Vec3 point, velocity, normal{0, 1, 0};
   double depth = 0;
   // The tyre's contact joint reports into this over the world step; valid
-  // when `joined` (a joint was made for this step).
-  dJointFeedback feedback{};
+  // when `joined` (a joint was made for this step). Made with the record.
+  std::unique_ptr<dJointFeedback> feedback;
   bool joined = false;
+
+  WheelContact();
+  ~WheelContact();
 };
+
+// The load on the tyre over the last world step: the force its contact
+// joint passed along the contact normal; 0 when it made none.
+double tyre_load(const WheelContact& wheel);
 
 // A bike's own copy of a part's collision shape, with room for the
 // spheres' world-space centres. `loaded` false: the part has no collision.
@@ -82,8 +89,8 @@ bool tyreContact(const Terrain& ground, WheelContact& wheel, double grip, Physic
 // Each sphere of the shape, placed by the rotation and position, against
 // the ground; with a body and a world each touching sphere makes a contact
 // joint. The world centres are left in part.centres. True when any touches.
-bool shapeTerrainContact(const Terrain& ground, PartShape& part, dBodyID body, const dReal* position,
-                         const dReal* rotation, PhysicsWorld* world);
+bool shapeTerrainContact(const Terrain& ground, PartShape& part, dBodyID body, const double* position,
+                         const double* rotation, PhysicsWorld* world);
 
 // The two tyres, then the frame, fork upper, fork lower, swingarm and rider
 // shapes against the ground; ContactUse::Test makes no joints and adds no

@@ -6,6 +6,7 @@
 #include "bike/body_pose.h"
 #include "bike/bike.h"
 #include "bike/roll.h"
+#include "bike/terrain_contact.h"
 #include "bike/vec3.h"
 #include "platform/units.h"
 #include "robot/personalities.h"
@@ -65,7 +66,6 @@ Vec3 angular_in_frame(const Bike& b) {
   return unrotate(r, w);
 }
 
-double wheel_load(const WheelContact& w) { return w.joined ? dot(vec3_of(w.feedback.f1), w.normal) : 0.0; }
 bool touching(const WheelContact& w) { return w.depth > 0; }
 
 // The gear the robots wait in: second, or first on a bike without it.
@@ -442,7 +442,7 @@ void robot_ride(Bike& b, RobotState& st, double p, const DriveContext& ctx) {
   }
 
   const double mass = b.total_mass > 0 ? b.total_mass : 1;
-  const double G = std::max((wheel_load(b.wheel[0]) + wheel_load(b.wheel[1])) / (mass * 32) - 1, 1.0);
+  const double G = std::max((tyre_load(b.wheel[0]) + tyre_load(b.wheel[1])) / (mass * 32) - 1, 1.0);
 
   // The way along the path here: the robot's direction of travel while
   // it is all but stopped.

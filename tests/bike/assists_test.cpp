@@ -4,6 +4,7 @@
 #include "bike/assists.h"
 
 #include <gtest/gtest.h>
+#include <ode/ode.h>
 
 #include <cmath>
 

@@ -2,6 +2,7 @@
 // between frame and rider, the suspension's forces, placement on the
 // ground, reset, and the bike's own copies of its shapes.
 #include <gtest/gtest.h>
+#include <ode/ode.h>
 
 #include <cmath>
 #include <limits>

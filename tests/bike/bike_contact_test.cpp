@@ -3,6 +3,7 @@
 // first pair a bike is in, forces after), a remote bike's front end, the
 // order of the pairs, and forty bikes dropped in a heap.
 #include <gtest/gtest.h>
+#include <ode/ode.h>
 
 #include <algorithm>
 #include <cmath>

@@ -9,6 +9,7 @@
 
 #include "bike/bike.h"
 #include "bike/bike_step.h"
+#include "bike/body_pose.h"
 #include "bike/physics_world.h"
 #include "shapes/shape.h"
 #include "tests/bike/ground_fixture.h"
@@ -62,19 +63,7 @@ class BikeWorld : public ::testing::Test {
 };
 
 // Readings of a bike's state.
-inline Vec3 position_of(const Bike& b, int body = kBodyFrame) { return vec3_of(dBodyGetPosition(b.body[body])); }
-inline Vec3 velocity_of(const Bike& b, int body = kBodyFrame) { return vec3_of(dBodyGetLinearVel(b.body[body])); }
-// The normal force the ground put on a tyre in the last world step, lbf.
-inline double tyre_load(const WheelContact& w) { return w.joined ? dot(vec3_of(w.feedback.f1), w.normal) : 0.0; }
+inline Vec3 position_of(const Bike& b, int body = kBodyFrame) { return body_position(b, body); }
+inline Vec3 velocity_of(const Bike& b, int body = kBodyFrame) { return body_velocity(b, body); }
 inline double weight_of(const Bike& b) { return b.total_mass * 32; }
-inline bool state_finite(const Bike& b) {
-  for (dBodyID body : b.body) {
-    if (!is_finite(vec3_of(dBodyGetPosition(body))) || !is_finite(vec3_of(dBodyGetLinearVel(body))) ||
-        !is_finite(vec3_of(dBodyGetAngularVel(body))))
-      return false;
-    const dReal* q = dBodyGetQuaternion(body);
-    for (int k = 0; k < 4; ++k)
-      if (!std::isfinite(q[k])) return false;
-  }
-  return true;
-}
+inline bool state_finite(const Bike& b) { return bike_state_finite(b); }

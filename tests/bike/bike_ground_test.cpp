@@ -2,6 +2,7 @@
 // to a stop on the rolling resistance, landing from a drop; and the same
 // run twice giving the same result.
 #include <gtest/gtest.h>
+#include <ode/ode.h>
 
 #include <algorithm>
 #include <cmath>

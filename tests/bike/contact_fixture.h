@@ -3,6 +3,8 @@
 // each bike's own step; and readings of the joints and forces the contacts
 // leave before a world step.
 #pragma once
+#include <ode/ode.h>
+
 #include <cmath>
 #include <vector>
 

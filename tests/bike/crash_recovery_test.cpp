@@ -3,6 +3,7 @@
 // pulled back to the seat and put on it again with the bike's motion, after
 // which the bike rides on.
 #include <gtest/gtest.h>
+#include <ode/ode.h>
 
 #include <algorithm>
 #include <cmath>

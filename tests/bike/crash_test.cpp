@@ -3,6 +3,7 @@
 // off the seat and accelerating just below and above their limits; and how
 // long the knockout table keeps him off.
 #include <gtest/gtest.h>
+#include <ode/ode.h>
 
 #include <cmath>
 

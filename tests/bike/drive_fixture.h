@@ -1,6 +1,8 @@
 // Bikes ridden on a long flat field by a control law, step by step, with
 // readings of their engines and wheels.
 #pragma once
+#include <ode/ode.h>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>

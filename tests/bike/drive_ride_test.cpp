@@ -2,6 +2,7 @@
 // rest, the front brake alone with and without antilock, the stoppie
 // release and the wheelie cut on a grippy surface.
 #include <gtest/gtest.h>
+#include <ode/ode.h>
 
 #include <algorithm>
 

@@ -2,6 +2,7 @@
 // bike, a statue (which has no body) never moves, touched statues record
 // the step, and only the statues near a bike are tried.
 #include <gtest/gtest.h>
+#include <ode/ode.h>
 
 #include <algorithm>
 #include <cmath>

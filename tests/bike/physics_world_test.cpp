@@ -3,11 +3,13 @@
 #include "bike/physics_world.h"
 
 #include <gtest/gtest.h>
+#include <ode/ode.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <string>
 
+#include "bike/physics_contact.h"
 #include "platform/log.h"
 #include "tests/support/test_env.h"
 

@@ -6,6 +6,7 @@
 #include "bike/rider_pose.h"
 
 #include <gtest/gtest.h>
+#include <ode/ode.h>
 
 #include <cmath>
 #include <random>

@@ -6,6 +6,7 @@
 #include "bike/ruts.h"
 
 #include <gtest/gtest.h>
+#include <ode/ode.h>
 
 #include <algorithm>
 #include <cmath>

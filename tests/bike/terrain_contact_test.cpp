@@ -3,6 +3,7 @@
 // checkerboard, the cases whose direction is undefined, the surface tables,
 // and queries far outside the field.
 #include <gtest/gtest.h>
+#include <ode/ode.h>
 
 #include <algorithm>
 #include <cmath>
@@ -506,7 +507,7 @@ TEST_F(GroundContact, TyreJointReportsItsLoadAndResistsRolling) {
   EXPECT_NEAR(push.z, 5 + 10 * (0.1 / 0.3), 1e-9);
   EXPECT_EQ(push.y, 0);
   physics_world_step(world);
-  EXPECT_GT(dot(vec3_of(wheel.feedback.f1), wheel.normal), 0);
+  EXPECT_GT(dot(vec3_of(wheel.feedback->f1), wheel.normal), 0);
   // Below 1 ft/s the push fades with the speed.
   put_wheel({13, 0.8 + 0.2, 13});
   dBodySetForce(body, 0, 0, 0);

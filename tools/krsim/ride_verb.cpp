@@ -19,6 +19,7 @@
 #include "bike/drivetrain.h"
 #include "bike/physics_world.h"
 #include "bike/roll.h"
+#include "bike/terrain_contact.h"
 #include "platform/messages.h"
 #include "platform/units.h"
 #include "tools/krsim/audio_recording.h"
@@ -190,8 +191,6 @@ bool parse_at(const std::string& text, double out[3]) {
     if (!krsim_parse_double(parts[k], out[k])) return false;
   return true;
 }
-
-double tyre_load(const WheelContact& w) { return w.joined ? dot(vec3_of(w.feedback.f1), w.normal) : 0.0; }
 
 void print_header(const RideDrive& drive) {
   std::printf(
