@@ -56,6 +56,9 @@ case "$mode" in
     # Line tables are enough for the test builds' stack traces, and compile
     # much faster than full debug information.
     build build -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+    # The layering, from the headers each source really read: no SDL or GL
+    # in the simulation stack, the physics library's headers in bike/ only.
+    bash scripts/header_check.sh build
     ctest --test-dir build --output-on-failure -j "$(nproc)"
     echo "== Sanitizer build (ASan + UBSan) =="
     # The sanitizer build takes the normal build's data set: riding the
