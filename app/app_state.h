@@ -12,7 +12,7 @@
 #include "config/configuration.h"
 #include "pacing/frame_pacing.h"
 #include "race/series.h"
-#include "session/camera_keys.h"
+#include "camera/camera_keys.h"
 #include "session/slot_table.h"
 #include "platform/units.h"
 

@@ -12,8 +12,8 @@
 #include "bike/bike.h"
 #include "config/bike_setup.h"
 #include "config/settings.h"
-#include "session/camera_keys.h"
-#include "session/cameras.h"
+#include "camera/camera_keys.h"
+#include "camera/cameras.h"
 #include "session/session.h"
 #include "session/session_setup.h"
 #include "session/session_sound.h"
@@ -159,7 +159,7 @@ void pipe_sound(const char* args) {
   pipe.gain = static_cast<float>(std::clamp(values[2], -1e6, 1e6));
   pipe.first = std::clamp(taps[0], 0, kPipeTaps - 1);
   pipe.last = std::clamp(taps[1], 0, kPipeTaps - 1);
-  set_slot_pipe(slot, pipe);
+  set_slot_pipe(current_session(), slot, pipe);
   show_message("Pipe updated");
 }
 
@@ -226,7 +226,7 @@ void frame_histogram(const char*) {
 }
 
 void force_reload(const char*) {
-  reload_track_at_next_setup();
+  reload_track_at_next_setup(current_session());
   show_message("Track will be reloaded on next restart");
 }
 

@@ -30,7 +30,7 @@ bool start_race_from_settings() {
   for (int kind : slot_table()) riders += kind != EmptySlot;
   tarn_log("New race on %s: %d riders, %d laps, %d minutes\n", request.track.c_str(), riders, request.laps,
            minutes_setting());
-  if (!session_setup(request)) return false;
+  if (!session_setup(current_session(), request)) return false;
   a.loop.watched_slot = current_session().watched_slot;
   a.loop.view = RiderView;
   a.loop.paused = false;

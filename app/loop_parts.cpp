@@ -8,7 +8,7 @@
 #include "app/session_requests.h"
 #include "bike/body_pose.h"
 #include "config/binding_capture.h"
-#include "session/cameras.h"
+#include "camera/cameras.h"
 #include "session/frame_step.h"
 #include "session/session.h"
 #include "session/session_setup.h"
@@ -87,6 +87,7 @@ void overlays() {
     o.chat.cursor = chat_cursor_position();
     o.chat.scroll = chat.scroll;
   }
+  if (track_loaded()) o.race = &current_session().race;
   draw_overlays(o);
 }
 
@@ -94,6 +95,7 @@ void overlays() {
 // race HUD over them.
 void draw_view(ViewMode view, bool draw_hud) {
   const App& a = app();
+  const Session& session = current_session();
   const int slot = a.loop.watched_slot;
   const double fov = field_of_view_setting();
   SceneOptions& scene = scene_options();
@@ -103,23 +105,23 @@ void draw_view(ViewMode view, bool draw_hud) {
   switch (view) {
     case RiderView: {
       FirstPersonSettings s{first_person_height_setting(), first_person_angle_setting(), fov};
-      first_person_view(slot, s, a.options.print_orientation ? stdout : nullptr);
-      if (draw_hud) draw_race_hud(slot, hud_options());
+      first_person_view(session, slot, s, a.options.print_orientation ? stdout : nullptr);
+      if (draw_hud) draw_race_hud(session, slot, hud_options());
       break;
     }
     case OrbitCamera: {
       OrbitViewSettings s{slot_is_live(slot), rigid_camera_setting(), third_person_distance_setting(),
                           third_person_height_setting()};
-      scene_render(frame_of(orbit_camera_view(cameras().orbit, watched_target(), current_track().terrain, s), fov));
-      if (draw_hud) draw_race_hud(slot, hud_options());
+      scene_render(session, frame_of(orbit_camera_view(session.cameras.orbit, watched_target(), current_track().terrain, s), fov));
+      if (draw_hud) draw_race_hud(session, slot, hud_options());
       break;
     }
     case TrackCamera:
-      track_camera_view(a.camera_keys, a.loop.target_time);
+      track_camera_view(session, a.camera_keys, a.loop.target_time);
       break;
     case EditorView:
       // Until the editor draws its own view, the world from the free camera.
-      scene_render(track_camera_frame(cameras().free_camera));
+      scene_render(session, track_camera_frame(session.cameras.free_camera));
       break;
     case TitleView:
       title_screen_draw("");
@@ -165,7 +167,7 @@ RiderReadout rider_readout(int slot) {
 
 int warp_to_next_race() {
   log_race_winner();
-  rotate_lineup_and_restart(slot_table(), warp_request(app().options));
+  rotate_lineup_and_restart(current_session(), slot_table(), warp_request(app().options));
   return current_session().watched_slot;
 }
 
@@ -180,11 +182,11 @@ const LoopParts& game_loop_parts() {
       .rider_hidden = rider_hidden,
       .step_count = step_count,
       .race_start_step = race_start_step,
-      .frame_step = frame_step,
+      .frame_step = [] { frame_step(current_session()); },
       .set_rider_input = set_player_input,
       .clutch_engagement = player_clutch_engagement,
       .time_trial_running = time_trial_running,
-      .restart_time_trial = restart_time_trial,
+      .restart_time_trial = [] { restart_time_trial(current_session()); },
       .leader_finished = leader_finished,
       .rotate_lineup = warp_to_next_race,
       .neighbour_slot = neighbour_in_race_order,
@@ -212,8 +214,8 @@ const LoopParts& game_loop_parts() {
       .draw_menus = draw_menus,
       .menu_key = menu_handle_key,
       .menu_select_under_pointer = menu_select_under_pointer,
-      .update_engine_sound = update_slot_sound,
-      .listen_at = listen_at_bike,
+      .update_engine_sound = [](int slot, double volume) { update_slot_sound(current_session(), slot, volume); },
+      .listen_at = [](int slot) { listen_at_bike(current_session(), slot); },
       .capture_active = binding_capture_active,
       .capture_cancel = cancel_binding_capture,
       .capture_key = capture_key_binding,

@@ -21,7 +21,7 @@ bool watch_new_session(bool set_up) {
 
 bool start_time_trial(const std::string& track) {
   if (server_connected()) send_disconnect();
-  return watch_new_session(session_setup(time_trial_request(app().options, track)));
+  return watch_new_session(session_setup(current_session(), time_trial_request(app().options, track)));
 }
 
 std::vector<ListedName> home_demos() {
@@ -37,7 +37,7 @@ bool start_demo_playback(const std::string& demo, bool race_against) {
   std::string track;
   // A demo that cannot be played says why and changes nothing.
   if (!open_demo_for_playback(demo.c_str(), &track)) return false;
-  return watch_new_session(session_setup(playback_request(app().options, race_against, app().playback_kinds)));
+  return watch_new_session(session_setup(current_session(), playback_request(app().options, race_against, app().playback_kinds)));
 }
 
 bool race_against_setting() {

@@ -23,7 +23,7 @@ bool start_series_event(Series& series, bool practice) {
   SessionRequest request;
   if (!series_event_session_request(app().options, series, practice, app().series_kinds, &request)) return false;
   if (server_connected()) send_disconnect();
-  if (!session_setup(request)) return false;
+  if (!session_setup(current_session(), request)) return false;
   app().loop.watched_slot = current_session().watched_slot;
   return true;
 }

@@ -21,8 +21,8 @@ int shutdown_sequence(App& a, FILE* audio_recording) {
   // screen flashes up on the way out.
   set_progress_screen(nullptr);
   if (server_connected()) send_disconnect();
-  save_race_records();
-  free_session();
+  save_race_records(current_session());
+  free_session(current_session());
   physics_world_destroy(physics_world());
   // Every open axis goes before its device, and the devices before the
   // window.
@@ -32,7 +32,7 @@ int shutdown_sequence(App& a, FILE* audio_recording) {
     axis = nullptr;
   }
   stop_input();
-  release_slot_sounds();
+  release_slot_sounds(current_session());
   if (tarn_audio_open()) tarn_stop_audio();
   if (audio_recording) std::fclose(audio_recording);
   // The shader programs go while their context is still there.

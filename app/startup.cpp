@@ -220,14 +220,14 @@ int kiwiridge_main(int argc, char** argv) {
       std::string demo_track;
       if (open_demo_for_playback(o.file.c_str(), &demo_track)) track_to_load = demo_track;
     }
-    empty_slots(!o.has_file);
+    empty_slots(current_session(), !o.has_file);
     if (o.race) {
       // The race the New Race menu would start, on the track asked for.
       new_race_slots(slot_table());
       std::string race_track = o.track.empty() ? configured_track() : o.track;
-      if (session_setup(new_race_request(o, race_track))) a.loop.watched_slot = current_session().watched_slot;
+      if (session_setup(current_session(), new_race_request(o, race_track))) a.loop.watched_slot = current_session().watched_slot;
     } else if (!track_to_load.empty()) {
-      session_setup(start_up_request(o, track_to_load, o.has_file));
+      session_setup(current_session(), start_up_request(o, track_to_load, o.has_file));
       a.loop.watched_slot = current_session().watched_slot;
     }
     if (o.connect) connect_to_server(o.server.c_str(), o.password.c_str());

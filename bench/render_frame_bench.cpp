@@ -24,6 +24,7 @@
 #include "render/pictures.h"
 #include "render/screen2d.h"
 #include "render/text.h"
+#include "session/session.h"
 
 namespace {
 
@@ -56,13 +57,15 @@ void BM_EmptyFramePass(benchmark::State& state) {
     state.SkipWithError("no window");
     return;
   }
+  // No track is loaded: the process's session has no race to draw.
+  const Session& session = current_session();
   CameraFrame camera;
   camera.fov = 110;
   for (auto _ : state) {
     int w, h;
     if (!window_driver().begin_frame(&w, &h)) continue;
     setup_projection(w, h, camera.fov);
-    scene_render(camera);
+    scene_render(session, camera);
     glFinish();
     window_driver().end_frame();
   }
@@ -112,13 +115,15 @@ void BM_RaceDisplayFramePass(benchmark::State& state) {
   OverlayOptions overlays;
   overlays.fps = overlays.time = overlays.render_stats = true;
   overlays.frame_seconds = 0.02;
+  // No track is loaded: the process's session has no race to draw.
+  const Session& session = current_session();
   CameraFrame camera;
   camera.fov = 110;
   for (auto _ : state) {
     int w, h;
     if (!window_driver().begin_frame(&w, &h)) continue;
     setup_projection(w, h, camera.fov);
-    scene_render(camera);
+    scene_render(session, camera);
     hud_draw(display);
     draw_overlays(overlays);
     glFinish();

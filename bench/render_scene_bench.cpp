@@ -101,7 +101,8 @@ const Recording& recording() {
     setenv("KR_HOME", KR_GAME_DIR, 1);
     data_files_reset();
     settings_defaults();
-    if (!physics_world_create(physics_world())) return out;
+    Session& session = current_session();
+    if (!physics_world_create(session.world)) return out;
     out.file = out.folder + "/race.krdemo";
     SlotKinds kinds{};
     for (int i = 0; i < kRiders; ++i) kinds[i] = RobotSlot;
@@ -112,15 +113,15 @@ const Recording& recording() {
     request.line_skill = -1;
     request.record_demo = true;
     request.demo_file = out.file;
-    if (session_setup(request)) {
-      out.start_step = current_session().race.start_step;
+    if (session_setup(session, request)) {
+      out.start_step = session.race.start_step;
       const int end = out.start_step + (kSearchFrames + kTimedFrames + kPartFrames) * kStepsPerFrame;
-      while (current_session().race.race_step < end) frame_step();
+      while (session.race.race_step < end) frame_step(session);
       out.made = true;
     }
-    free_session();
-    free_track();
-    physics_world_destroy(physics_world());
+    free_session(session);
+    free_track(session);
+    physics_world_destroy(session.world);
     return out;
   }();
   return rec;
@@ -138,29 +139,29 @@ void use_preset(int preset) {
   install_render_assets(shaders);
 }
 
-bool start_playback(const std::string& file) {
-  if (!physics_world_create(physics_world())) return false;
+bool start_playback(Session& s, const std::string& file) {
+  if (!physics_world_create(s.world)) return false;
   std::string track;
   if (!open_demo_for_playback(file.c_str(), &track)) return false;
-  empty_slots(false);
+  empty_slots(s, false);
   SessionRequest r;
-  r.table = &slot_table();
+  r.table = &s.table;
   r.track = track;
   r.play_demo = true;
   r.line_skill = -1;
   r.force_reload = true;  // the ground as this preset builds it
-  return session_setup(r);
+  return session_setup(s, r);
 }
 
-void end_playback() {
-  free_session();
-  free_track();
-  physics_world_destroy(physics_world());
+void end_playback(Session& s) {
+  free_session(s);
+  free_track(s);
+  physics_world_destroy(s.world);
 }
 
 // The camera in a slot's rider's eyes, as the game's default settings put it.
-bool eyes_of(int slot, CameraFrame* camera) {
-  const Bike* bike = slot_bike(slot);
+bool eyes_of(const Session& s, int slot, CameraFrame* camera) {
+  const Bike* bike = slot_bike(s, slot);
   if (!bike) return false;
   *camera = first_person_camera(body_pose(*bike, kBodyRider), {0, 0, 110}, slot);
   return true;
@@ -168,11 +169,11 @@ bool eyes_of(int slot, CameraFrame* camera) {
 
 // Other bikes in view range: in the camera's horizontal field of view
 // within 500 ft.
-int bikes_in_view(const CameraFrame& c) {
+int bikes_in_view(const Session& session, const CameraFrame& c) {
   const double t = std::tan(c.fov * 3.14159265358979 / 360);
   int n = 0;
   for (int s = 0; s < kSlotCount; ++s) {
-    const Bike* bike = slot_bike(s);
+    const Bike* bike = slot_bike(session, s);
     if (!bike || s == c.own_slot) continue;
     const BodyPose p = body_pose(*bike, kBodyFrame);
     double e[3];
@@ -197,17 +198,17 @@ struct Follow {
   double in_view = 0;
 };
 
-Follow moment_to_follow(int start_step) {
+Follow moment_to_follow(Session& session, int start_step) {
   const int first = start_step - 32 * kStepsPerFrame;
   const int frames = kSearchFrames + kTimedFrames;
   std::vector<std::vector<int>> seen(kSlotCount, std::vector<int>(frames, 0));
-  while (current_session().race.race_step < first) frame_step();
+  while (session.race.race_step < first) frame_step(session);
   for (int f = 0; f < frames; ++f) {
     for (int s = 0; s < kSlotCount; ++s) {
       CameraFrame c;
-      if (eyes_of(s, &c)) seen[s][f] = bikes_in_view(c);
+      if (eyes_of(session, s, &c)) seen[s][f] = bikes_in_view(session, c);
     }
-    for (int k = 0; k < kStepsPerFrame; ++k) frame_step();
+    for (int k = 0; k < kStepsPerFrame; ++k) frame_step(session);
   }
   Follow best;
   for (int s = 0; s < kSlotCount; ++s) {
@@ -278,26 +279,27 @@ void BM_RiderViewOfA20RiderRace(benchmark::State& state) {
     return;
   }
   use_preset(preset);
-  if (!start_playback(rec.file)) {
+  Session& session = current_session();
+  if (!start_playback(session, rec.file)) {
     state.SkipWithError("the recorded race does not play");
-    end_playback();
+    end_playback(session);
     return;
   }
-  const Follow follow = moment_to_follow(rec.start_step);
+  const Follow follow = moment_to_follow(session, rec.start_step);
   const int slot = follow.slot;
   // Back to the moment's start.
   seek_demo(-1e6);
-  frame_step();
-  while (current_session().race.race_step < follow.first_step) frame_step();
+  frame_step(session);
+  while (session.race.race_step < follow.first_step) frame_step(session);
 
   std::vector<double> frame_ms;
   double triangles = 0, textures = 0, shaders = 0, in_view = 0;
   for (double& s : g_part_seconds) s = 0;
   for (auto _ : state) {
     for (int f = 0; f < kTimedFrames + kPartFrames; ++f) {
-      for (int k = 0; k < kStepsPerFrame; ++k) frame_step();
+      for (int k = 0; k < kStepsPerFrame; ++k) frame_step(session);
       CameraFrame camera;
-      if (!eyes_of(slot, &camera)) break;
+      if (!eyes_of(session, slot, &camera)) break;
       const bool parts = f >= kTimedFrames;
       scene_options().part_done = parts ? mark_part : nullptr;
       int w, h;
@@ -305,7 +307,7 @@ void BM_RiderViewOfA20RiderRace(benchmark::State& state) {
       g_part_since = t0;
       if (!window_driver().begin_frame(&w, &h)) continue;
       setup_projection(w, h, camera.fov);
-      scene_render(camera);
+      scene_render(session, camera);
       glFinish();
       window_driver().end_frame();
       if (parts) {
@@ -317,7 +319,7 @@ void BM_RiderViewOfA20RiderRace(benchmark::State& state) {
       triangles += r.count[kGroundPolygons] + r.count[kModelPolygons] + 2 * r.count[kBillboardsDrawn];
       textures += r.count[kTextureChanges];
       shaders += r.count[kShaderChanges];
-      in_view += bikes_in_view(camera);
+      in_view += bikes_in_view(session, camera);
     }
     scene_options().part_done = nullptr;
   }
@@ -331,7 +333,7 @@ void BM_RiderViewOfA20RiderRace(benchmark::State& state) {
   state.counters["textures"] = textures / n;
   state.counters["shaders"] = shaders / n;
   state.counters["bikes_in_view"] = in_view / n;
-  if (const Bike* bike = slot_bike(slot)) {
+  if (const Bike* bike = slot_bike(session, slot)) {
     state.counters["bike_10ft"] = static_cast<double>(bike_triangles(*bike, 10));
     state.counters["bike_60ft"] = static_cast<double>(bike_triangles(*bike, 60));
   }
@@ -340,7 +342,7 @@ void BM_RiderViewOfA20RiderRace(benchmark::State& state) {
   state.counters["models"] = g_part_seconds[kModels] / total;
   state.counters["billboards"] = g_part_seconds[kBillboards] / total;
   state.counters["rest"] = g_part_seconds[kRest] / total;
-  end_playback();
+  end_playback(session);
 }
 BENCHMARK(BM_RiderViewOfA20RiderRace)
     ->Arg(PresetCompatibility)

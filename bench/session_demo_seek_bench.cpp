@@ -179,23 +179,23 @@ const Demos& demos() {
 }
 
 // The demo set up for playback, its clock at its first states.
-bool start_playback(const std::string& file) {
-  if (!physics_world_create(physics_world())) return false;
+bool start_playback(Session& s, const std::string& file) {
+  if (!physics_world_create(s.world)) return false;
   std::string track;
   if (!open_demo_for_playback(file.c_str(), &track)) return false;
-  empty_slots(false);
+  empty_slots(s, false);
   SessionRequest r;
-  r.table = &slot_table();
+  r.table = &s.table;
   r.track = track;
   r.play_demo = true;
   r.line_skill = -1;
-  return session_setup(r);
+  return session_setup(s, r);
 }
 
-void end_playback() {
-  free_session();
-  free_track();
-  physics_world_destroy(physics_world());
+void end_playback(Session& s) {
+  free_session(s);
+  free_track(s);
+  physics_world_destroy(s.world);
 }
 
 double thread_seconds() {
@@ -210,11 +210,11 @@ double thread_seconds() {
 struct SeekTime {
   double cpu = 0, wall = 0;
 };
-SeekTime timed_seek(double seconds) {
+SeekTime timed_seek(Session& s, double seconds) {
   const auto w0 = std::chrono::steady_clock::now();
   const double c0 = thread_seconds();
   seek_demo(seconds);
-  frame_step();
+  frame_step(s);
   return {thread_seconds() - c0, std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count()};
 }
 
@@ -225,9 +225,10 @@ enum Seek { kForwardToMiddle, kForwardToEnd, kBackToMiddle };
 void run_seek(benchmark::State& state, Seek seek) {
   const Demos& d = demos();
   const bool today = state.range(0) == 0;
-  if (!d.made || !start_playback(today ? d.today : d.older)) {
+  Session& s = current_session();
+  if (!d.made || !start_playback(s, today ? d.today : d.older)) {
     state.SkipWithError("the demo could not be made or played");
-    end_playback();
+    end_playback(s);
     return;
   }
   const double whole = kMinutes * 60.0;
@@ -235,24 +236,24 @@ void run_seek(benchmark::State& state, Seek seek) {
   double wall = 0;
   for (auto _ : state) {
     // From the start (a rewind there first), or from the end for a rewind.
-    timed_seek(-2 * whole);
-    if (seek == kBackToMiddle) timed_seek(2 * whole);
+    timed_seek(s, -2 * whole);
+    if (seek == kBackToMiddle) timed_seek(s, 2 * whole);
     SeekTime t;
     switch (seek) {
-      case kForwardToMiddle: t = timed_seek(whole / 2); break;
-      case kForwardToEnd: t = timed_seek(2 * whole); break;
-      case kBackToMiddle: t = timed_seek(-whole / 2); break;
+      case kForwardToMiddle: t = timed_seek(s, whole / 2); break;
+      case kForwardToEnd: t = timed_seek(s, 2 * whole); break;
+      case kBackToMiddle: t = timed_seek(s, -whole / 2); break;
     }
     state.SetIterationTime(t.cpu);
     wall += t.wall;
     gates = 0;
-    for (const SessionSlot& slot : current_session().slots) gates += slot.timing.gates_passed;
+    for (const SessionSlot& slot : s.slots) gates += slot.timing.gates_passed;
   }
   state.counters["wall_ms"] = 1000 * wall / static_cast<double>(state.iterations());
   state.counters["gates"] = gates;
-  state.counters["clock_s"] = current_session().race.race_step / double(kStepsPerSecond);
+  state.counters["clock_s"] = s.race.race_step / double(kStepsPerSecond);
   state.SetLabel(today ? "race chunks" : "states only");
-  end_playback();
+  end_playback(s);
 }
 
 void BM_SeekForwardToTheMiddle(benchmark::State& state) { run_seek(state, kForwardToMiddle); }

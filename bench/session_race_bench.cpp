@@ -57,11 +57,10 @@ double thread_seconds() {
 
 // A session of robots on the track, set up as the game does; false when
 // the track does not load.
-bool start_race(const char* track) {
+bool start_race(Session& s, const char* track) {
   setenv("KR_HOME", KR_GAME_DIR, 1);
   data_files_reset();
-  if (!physics_world_create(physics_world())) return false;
-  Session& s = current_session();
+  if (!physics_world_create(s.world)) return false;
   s.race.race_step = 0;
   SlotKinds kinds{};
   for (int i = 0; i < kRiders; ++i) kinds[i] = RobotSlot;
@@ -70,18 +69,18 @@ bool start_race(const char* track) {
   r.track = track;
   r.laps = 3;
   r.line_skill = 0;
-  return session_setup(r);
+  return session_setup(s, r);
 }
 
-void end_race() {
-  free_session();
-  free_track();
-  physics_world_destroy(physics_world());
+void end_race(Session& s) {
+  free_session(s);
+  free_track(s);
+  physics_world_destroy(s.world);
 }
 
-std::vector<Bike*> race_bikes() {
+std::vector<Bike*> race_bikes(Session& s) {
   std::vector<Bike*> out;
-  for (SessionSlot& slot : current_session().slots)
+  for (SessionSlot& slot : s.slots)
     if (slot.bike) out.push_back(slot.bike.get());
   return out;
 }
@@ -101,6 +100,7 @@ struct RecordedMotor {
 };
 
 struct Floor {
+  Session* session = nullptr;  // whose bikes and world it mirrors
   dWorldID world = nullptr;
   dJointGroupID group = nullptr;
   std::map<dBodyID, dBodyID> bare_of;  // ours to the bare world's
@@ -229,10 +229,10 @@ void floor_step(void* user) {
   if (!f.world) {
     f.world = dWorldCreate();
     dWorldSetGravity(f.world, 0, -kGravity, 0);
-    dWorldSetERP(f.world, dWorldGetERP(physics_world().world));
-    dWorldSetCFM(f.world, dWorldGetCFM(physics_world().world));
+    dWorldSetERP(f.world, dWorldGetERP(f.session->world.world));
+    dWorldSetCFM(f.world, dWorldGetCFM(f.session->world.world));
     f.group = dJointGroupCreate(0);
-    f.bikes = race_bikes();
+    f.bikes = race_bikes(*f.session);
     f.feedback.resize(f.bikes.size() * kBikeJoints);
     for (Bike* bike : f.bikes) {
       for (dBodyID body : bike->body) f.bare_of[body] = dBodyCreate(f.world);
@@ -273,8 +273,9 @@ void floor_step(void* user) {
   f.callback += end - entered;
 }
 
-void attach_floor(Floor& f) {
-  PhysicsWorld& w = physics_world();
+void attach_floor(Session& s, Floor& f) {
+  f.session = &s;
+  PhysicsWorld& w = s.world;
   w.contact_observer = record_contact;
   w.observer_user = &f;
   w.step_observer = floor_step;
@@ -282,7 +283,7 @@ void attach_floor(Floor& f) {
 }
 
 void detach_floor(Floor& f) {
-  PhysicsWorld& w = physics_world();
+  PhysicsWorld& w = f.session->world;
   w.contact_observer = nullptr;
   w.step_observer = nullptr;
   if (f.group) dJointGroupDestroy(f.group);
@@ -291,8 +292,8 @@ void detach_floor(Floor& f) {
   f.world = nullptr;
 }
 
-bool any_not_finite() {
-  for (Bike* b : race_bikes())
+bool any_not_finite(Session& s) {
+  for (Bike* b : race_bikes(s))
     for (dBodyID body : b->body) {
       const dReal* p = dBodyGetPosition(body);
       if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) return true;
@@ -304,15 +305,15 @@ bool any_not_finite() {
 void run_phase(benchmark::State& state, bool riding) {
   const char* track = kTracks[state.range(0)];
   state.SetLabel(track);
-  if (!start_race(track)) {
+  Session& s = current_session();
+  if (!start_race(s, track)) {
     state.SkipWithError("the track did not load");
     return;
   }
-  Session& s = current_session();
   const int until = riding ? s.race.start_step + kRideAfterDrop : kSettleSteps;
-  while (s.race.race_step < until) frame_step();
+  while (s.race.race_step < until) frame_step(s);
   if (!riding && s.race.race_step + kGridSteps >= s.race.start_step) {
-    end_race();
+    end_race(s);
     state.SkipWithError("the gate drops before the grid phase ends");
     return;
   }
@@ -320,16 +321,16 @@ void run_phase(benchmark::State& state, bool riding) {
   // Odd steps are measured part by part; the even ones, without the part
   // timers (whose readings cost), give our cost and the ratio.
   Floor floor;
-  attach_floor(floor);
+  attach_floor(s, floor);
   FrameStepTimes parts;
   const long messages = physics_message_count();
   double ours = 0, floor_plain = 0, measured_total = 0, measured_floor = 0, measured_callback = 0;
   long plain = 0, measured = 0;
   for (auto _ : state) {
     const bool by_parts = (plain + measured) % 2 == 1;
-    frame_step_measure(by_parts ? &parts : nullptr);
+    frame_step_measure(s, by_parts ? &parts : nullptr);
     const double callback = floor.callback, floor_before = floor.seconds, t = thread_seconds();
-    frame_step();
+    frame_step(s);
     const double spent = thread_seconds() - t - (floor.callback - callback);
     state.SetIterationTime(spent);
     if (by_parts) {
@@ -343,12 +344,12 @@ void run_phase(benchmark::State& state, bool riding) {
       ++plain;
     }
   }
-  frame_step_measure(nullptr);
-  const bool broken = any_not_finite();
+  frame_step_measure(s, nullptr);
+  const bool broken = any_not_finite(s);
   const long new_messages = physics_message_count() - messages;
   const long contacts = floor.contacts_solved, motors = floor.motors_solved;
   detach_floor(floor);
-  end_race();
+  end_race(s);
   if (plain == 0 || measured == 0) return;
   auto per = [](double seconds, long n) { return 1e6 * seconds / double(n); };
   state.counters["ours_us"] = per(ours, plain);
@@ -405,23 +406,23 @@ using WallClock = std::chrono::steady_clock;
 
 // Every body's position, velocity and orientation after the steps of a race
 // from the reset, as bits; the wall time the steps took.
-std::vector<dReal> race_state(int steps, Threads* threads, const char* track, double& wall) {
+std::vector<dReal> race_state(Session& s, int steps, Threads* threads, const char* track, double& wall) {
   std::vector<dReal> out;
   wall = 0;
-  if (!start_race(track)) return out;
-  if (threads) threads->use(physics_world().world, true);
+  if (!start_race(s, track)) return out;
+  if (threads) threads->use(s.world.world, true);
   const auto t = WallClock::now();
-  for (int k = 0; k < steps; ++k) frame_step();
+  for (int k = 0; k < steps; ++k) frame_step(s);
   wall = std::chrono::duration<double>(WallClock::now() - t).count();
-  for (Bike* b : race_bikes())
+  for (Bike* b : race_bikes(s))
     for (dBodyID body : b->body) {
       for (const dReal* v : {dBodyGetPosition(body), dBodyGetLinearVel(body), dBodyGetAngularVel(body)})
         out.insert(out.end(), v, v + 3);
       const dReal* q = dBodyGetQuaternion(body);
       out.insert(out.end(), q, q + 4);
     }
-  if (threads) threads->use(physics_world().world, false);
-  end_race();
+  if (threads) threads->use(s.world.world, false);
+  end_race(s);
   return out;
 }
 
@@ -451,15 +452,15 @@ void islands_on_threads(benchmark::State& state) {
     state.SkipWithError("ODE has no threading");
     return;
   }
-  if (!start_race(track)) {
+  Session& s = current_session();
+  if (!start_race(s, track)) {
     state.SkipWithError("the track did not load");
     return;
   }
-  Session& s = current_session();
-  while (s.race.race_step < s.race.start_step + kRideAfterDrop) frame_step();
-  PhysicsWorld& w = physics_world();
+  while (s.race.race_step < s.race.start_step + kRideAfterDrop) frame_step(s);
+  PhysicsWorld& w = s.world;
   FrameStepTimes parts;
-  frame_step_measure(&parts);
+  frame_step_measure(s, &parts);
   double wall[2] = {}, cpu[2] = {};
   long count[2] = {};
   int threaded = 0;
@@ -468,7 +469,7 @@ void islands_on_threads(benchmark::State& state) {
     timespec c0, c1;
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c0);
     const auto t = WallClock::now();
-    frame_step();
+    frame_step(s);
     const double spent = std::chrono::duration<double>(WallClock::now() - t).count();
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c1);
     state.SetIterationTime(spent);
@@ -477,10 +478,10 @@ void islands_on_threads(benchmark::State& state) {
     ++count[threaded];
     threaded = 1 - threaded;
   }
-  frame_step_measure(nullptr);
+  frame_step_measure(s, nullptr);
   threads.use(w.world, false);
   const int steps = s.race.start_step + kRideAfterDrop + 256;
-  end_race();
+  end_race(s);
   if (count[0] && count[1]) {
     const double one = wall[0] / double(count[0]), two = wall[1] / double(count[1]);
     state.counters["step_one_thread_us"] = 1e6 * one;
@@ -494,9 +495,9 @@ void islands_on_threads(benchmark::State& state) {
   // Determinism: the same race from the reset, twice on one thread and once
   // on two, bit for bit.
   double wall_one = 0, wall_again = 0, wall_two = 0;
-  const std::vector<dReal> a = race_state(steps, nullptr, track, wall_one);
-  const std::vector<dReal> again = race_state(steps, nullptr, track, wall_again);
-  const std::vector<dReal> b = race_state(steps, &threads, track, wall_two);
+  const std::vector<dReal> a = race_state(s, steps, nullptr, track, wall_one);
+  const std::vector<dReal> again = race_state(s, steps, nullptr, track, wall_again);
+  const std::vector<dReal> b = race_state(s, steps, &threads, track, wall_two);
   state.counters["repeatable"] = same_bits(a, again);
   state.counters["identical"] = same_bits(a, b);
   state.counters["race_one_thread_s"] = wall_one;

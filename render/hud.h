@@ -9,6 +9,8 @@
 
 #include "race/race_display.h"
 
+struct Session;
+
 // The needle's turn for an engine speed: (rpm * 0.000046875 - 0.375) full
 // turns clockwise from straight up, so 0 rpm points 135 degrees left of up
 // and 16000 rpm 135 degrees right.
@@ -52,7 +54,7 @@ struct HudOptions {
 
 // The race display's values for the rider in `slot` from the running
 // session and track.
-HudFrame hud_frame_of_session(int slot, const HudOptions& options);
+HudFrame hud_frame_of_session(const Session& session, int slot, const HudOptions& options);
 
 // Draws the frame over the view (no depth test, blended).
 void hud_draw(const HudFrame& frame);

@@ -37,15 +37,14 @@ double lean_against_ground(const Bike& bike, const Track& track) {
 
 }  // namespace
 
-HudFrame hud_frame_of_session(int slot, const HudOptions& options) {
+HudFrame hud_frame_of_session(const Session& s, int slot, const HudOptions& options) {
   HudFrame f;
-  const Session& s = current_session();
   const Track& track = current_track();
   f.followed_slot = slot;
   std::vector<RiderLabel> labels;
   for (const RaceRider& r : s.riders) labels.push_back({r.slot, s.slots[r.slot].number, s.slots[r.slot].model});
 
-  const Bike* bike = slot_bike(slot);
+  const Bike* bike = slot_bike(s, slot);
   if (bike) {
     f.has_bike = true;
     f.rpm = std::max(0.0, bike->drivetrain.engine_speed * 30 / M_PI);
@@ -64,7 +63,7 @@ HudFrame hud_frame_of_session(int slot, const HudOptions& options) {
   f.map_scale = options.map_scale;
   const double world = track.terrain.world_size;
   for (const StandingsEntry& e : shown_standings(s.race)) {
-    const Bike* b = slot_bike(e.slot);
+    const Bike* b = slot_bike(s, e.slot);
     if (!b) continue;
     MapRider m = map_point(*b, world);
     m.finished = s.slots[e.slot].timing.finished;

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "session/session.h"
 #include "platform/messages.h"
 #include "race/race_display.h"
+#include "race/race_record.h"
 #include "render/gl_api.h"
 #include "render/render_stats.h"
 #include "render/screen2d.h"
@@ -39,7 +39,7 @@ std::vector<std::string> overlay_counter_lines(const OverlayOptions& o) {
     g_frame_rate = frame_rate(o.frame_seconds, g_frame_rate);
     lines.push_back(line("FPS - %ld", g_frame_rate, 0));
   }
-  if (o.time && track_loaded()) lines.push_back(race_clock_text(current_session().race));
+  if (o.time && o.race) lines.push_back(race_clock_text(*o.race));
   // Only a client with a place on a server has a ping to show.
   if (o.ping && o.connected) lines.push_back(line("Ping - %ldms (%ldms offset)", o.ping_ms, o.offset_ms));
   if (o.render_stats) {

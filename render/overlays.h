@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+struct RaceRecord;
+
 // The chat line as it is drawn under the message lines while it is open:
 // the message lines are then the newest of the ring, `scroll` lines back,
 // whether or not they have expired, so that the player can read them back.
@@ -25,6 +27,8 @@ struct OverlayOptions {
   int ping_ms = 0, offset_ms = 0;
   int message_lines = 5;
   ChatLineView chat;
+  // The race whose clock the time line shows; null without a track.
+  const RaceRecord* race = nullptr;
 };
 
 // The frame rate over the last frame, rounded; a frame too short to
@@ -32,8 +36,8 @@ struct OverlayOptions {
 // rate is never shown above a million.
 int frame_rate(double frame_seconds, int previous);
 
-// The counter lines, top to bottom, for these options (the race time from
-// the running session when a track is loaded).
+// The counter lines, top to bottom, for these options (the race time when
+// a race is given).
 std::vector<std::string> overlay_counter_lines(const OverlayOptions& options);
 
 // The newest message lines still visible, at most `lines`, oldest first.

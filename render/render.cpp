@@ -69,7 +69,9 @@ void shutdown_gl() {
 
 void setup_projection(int width, int height, double fov_degrees) { scene_projection(width, height, fov_degrees); }
 
-void draw_race_hud(int slot, const HudOptions& options) { hud_draw(hud_frame_of_session(slot, options)); }
+void draw_race_hud(const Session& session, int slot, const HudOptions& options) {
+  hud_draw(hud_frame_of_session(session, slot, options));
+}
 void draw_overlays(const OverlayOptions& options) { overlays_draw(options); }
 void draw_centred_text_row(int row, const char* text) { centred_text_row(row, text); }
 void finish_gl() { glFinish(); }

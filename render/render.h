@@ -25,7 +25,7 @@ void shutdown_gl();
 void setup_projection(int width, int height, double fov_degrees);
 
 // The race display for the followed rider's slot.
-void draw_race_hud(int slot, const HudOptions& options);
+void draw_race_hud(const Session& session, int slot, const HudOptions& options);
 void draw_overlays(const OverlayOptions& options);
 // Text centred on a row of a 30-row text screen.
 void draw_centred_text_row(int row, const char* text);

@@ -75,19 +75,18 @@ double ghost_alpha(double distance, double fade_distance) {
   return std::clamp((distance - half) / half, 0.0, 1.0);
 }
 
-void rider_alphas(double fade_distance, float alpha[], int slots) {
+void rider_alphas(const Session& session, double fade_distance, float alpha[], int slots) {
   const int n = std::min(slots, kSlotCount);
-  const Session& session = current_session();
   const Bike* local = nullptr;
   for (int s = 0; s < n && !local; ++s)
-    if (session.slots[s].source == LocalPlayerSource) local = slot_bike(s);
+    if (session.slots[s].source == LocalPlayerSource) local = slot_bike(session, s);
   double at[3] = {0, 0, 0};
   if (local) {
     const BodyPose p = body_pose(*local, kBodyFrame);
     for (int i = 0; i < 3; ++i) at[i] = p.position[i];
   }
   for (int s = 0; s < n; ++s) {
-    const Bike* bike = slot_bike(s);
+    const Bike* bike = slot_bike(session, s);
     if (!bike) {
       alpha[s] = 0;
     } else if (local && session.slots[s].source == ReplayedSource) {
@@ -95,7 +94,7 @@ void rider_alphas(double fade_distance, float alpha[], int slots) {
       const double d = std::hypot(p.position[0] - at[0], p.position[1] - at[1], p.position[2] - at[2]);
       alpha[s] = static_cast<float>(ghost_alpha(d, fade_distance));
     } else if (session.slots[s].source == ReplayedSource &&
-               !history_has_state_near(demo_history().slots[s], step_count(), kHistoryLength)) {
+               !history_has_state_near(demo_history().slots[s], session.race.race_step, kHistoryLength)) {
       // A replayed rider with no recorded state within a second of now has
       // left the race (or not reached this part of the recording): his bike
       // stands where it was last posed.
@@ -148,8 +147,8 @@ constexpr double kReflectionReach = 40;
 
 // The bikes whose alpha is whole (opaque) or not (faded), each in the view
 // the camera sees it in. Leaves shader slot 0.
-
-void riders_draw(const CameraFrame& camera, const float alpha[], bool opaque, const Lighting& lighting) {
+void riders_draw(const Session& session, const CameraFrame& camera, const float alpha[], bool opaque,
+                 const Lighting& lighting) {
   const ProjectionExtents& extents = projection_extents();
   BikeDrawContext context;
   for (int i = 0; i < 3; ++i) context.eye[i] = static_cast<float>(camera.position[i]);
@@ -157,7 +156,7 @@ void riders_draw(const CameraFrame& camera, const float alpha[], bool opaque, co
   context.keep_program = true;
   for (int s = 0; s < kSlotCount; ++s) {
     if (opaque != (alpha[s] >= 1) || !(alpha[s] > 0)) continue;
-    const Bike* bike = slot_bike(s);
+    const Bike* bike = slot_bike(session, s);
     if (!bike) continue;
     // A bike and its rider lie within a sphere around the middle of the
     // frame and the rider's body (apart after a crash): one outside the
@@ -183,7 +182,7 @@ void riders_draw(const CameraFrame& camera, const float alpha[], bool opaque, co
 
 }  // namespace
 
-void scene_render(const CameraFrame& camera) {
+void scene_render(const Session& session, const CameraFrame& camera) {
   DrawingCheck check("scene_render");
   render_stats_new_frame();
   const long shader_switches = shader_switch_count();
@@ -191,9 +190,9 @@ void scene_render(const CameraFrame& camera) {
   Track& track = current_track();
   const Lighting& lighting = track.lighting;
   Terrain& ground = track.terrain;
-  scene_track_objects(track, current_session());
+  scene_track_objects(track, session);
   // Animated pictures (a waving flag) show the picture of this step.
-  texture_anim_update(step_count());
+  texture_anim_update(session.race.race_step);
   // Ground blocks are composed with their own viewport (and may be drawn
   // in the back buffer): before the frame is cleared.
   terrain_update_textures(ground, camera.position);
@@ -236,8 +235,8 @@ void scene_render(const CameraFrame& camera) {
   glEnable(GL_ALPHA_TEST);
   glAlphaFunc(GL_GEQUAL, 0.75f);
   float alpha[kSlotCount];
-  rider_alphas(scene_options().ghost_fade_distance, alpha, kSlotCount);
-  riders_draw(camera, alpha, true, lighting);
+  rider_alphas(session, scene_options().ghost_fade_distance, alpha, kSlotCount);
+  riders_draw(session, camera, alpha, true, lighting);
   part_done(ScenePart::Riders);
   statues_draw(track.statues, lighting, camera.position);
   part_done(ScenePart::Statues);
@@ -246,9 +245,9 @@ void scene_render(const CameraFrame& camera) {
   render_stats_add(kBillboardsDrawn, billboards_draw(track.billboards, roost, camera.position, camera.axes[2],
                                                      graphics_params().billboard_lookahead));
   part_done(ScenePart::Billboards);
-  riders_draw(camera, alpha, false, lighting);
+  riders_draw(session, camera, alpha, false, lighting);
   part_done(ScenePart::FadedRiders);
-  if (scene_options().robot_lines) robot_lines_draw(current_session().lines, camera.position);
+  if (scene_options().robot_lines) robot_lines_draw(session.lines, camera.position);
 
   // What follows a scene expects this state.
   glDisable(GL_FOG);

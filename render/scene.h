@@ -30,9 +30,10 @@ struct SceneOptions {
 };
 SceneOptions& scene_options();
 
-// Leaves the modelview at identity, the depth test function ALWAYS, fog off
-// and shader slot 0, so that overlays can follow.
-void scene_render(const CameraFrame& camera);
+// The session's race on the current track. Leaves the modelview at
+// identity, the depth test function ALWAYS, fog off and shader slot 0, so
+// that overlays can follow.
+void scene_render(const Session& session, const CameraFrame& camera);
 
 // The clip planes a frame uses from a track's lighting: its own when they
 // enclose a depth range (near above 0, far beyond near), else 0.25 and
@@ -54,7 +55,7 @@ double ghost_alpha(double distance, double fade_distance);
 // rider when there is one; without one, a replayed rider whose recording
 // holds no state within a second of the current step is hidden; every
 // other bike shows whole.
-void rider_alphas(double fade_distance, float alpha[], int slots);
+void rider_alphas(const Session& session, double fade_distance, float alpha[], int slots);
 
 // Whether any of a sphere (world centre and radius, feet) can show in the
 // camera's view with these extents: not wholly behind the near plane,

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "session/camera_keys.h"
-#include "session/cameras.h"
+#include "camera/camera_keys.h"
+#include "camera/cameras.h"
 #include "session/session.h"
 #include "platform/log.h"
 #include "platform/units.h"
@@ -60,15 +60,15 @@ std::string orientation_line(int step, const BodyPose& rider, const FirstPersonS
   return line;
 }
 
-bool first_person_view(int slot, const FirstPersonSettings& settings, FILE* orientation_out) {
-  const Bike* bike = slot_bike(slot);
+bool first_person_view(const Session& session, int slot, const FirstPersonSettings& settings, FILE* orientation_out) {
+  const Bike* bike = slot_bike(session, slot);
   if (!bike) return false;
   BodyPose rider = body_pose(*bike, kBodyRider);
   if (orientation_out) {
-    std::fputs(orientation_line(step_count(), rider, settings).c_str(), orientation_out);
+    std::fputs(orientation_line(session.race.race_step, rider, settings).c_str(), orientation_out);
     std::fflush(orientation_out);
   }
-  scene_render(first_person_camera(rider, settings, slot));
+  scene_render(session, first_person_camera(rider, settings, slot));
   return true;
 }
 
@@ -89,21 +89,21 @@ CameraFrame track_camera_frame(const CameraRecord& camera) {
   return c;
 }
 
-void track_camera_view(const CameraKeys& keys, double clock) {
+void track_camera_view(const Session& session, const CameraKeys& keys, double clock) {
   // The keycam flies the keyframes' path while it is on and has a key.
   CameraKey key;
-  if (keys.keycam && camera_path_at(keys, step_count(), &key)) {
+  if (keys.keycam && camera_path_at(keys, session.race.race_step, &key)) {
     CameraFrame c;
     for (int i = 0; i < 3; ++i) c.position[i] = key.position[i];
     camera_key_axes(key, c.axes);
     c.fov = key.fov;
-    scene_render(c);
+    scene_render(session, c);
     return;
   }
-  const Cameras& all = cameras();
+  const Cameras& all = session.cameras;
   const bool track_camera = all.current >= 0 && all.current < static_cast<int>(all.track.size());
-  scene_render(track_camera_frame(track_camera ? all.track[all.current] : all.free_camera));
-  if (track_camera) standings_ticker_draw(current_session(), current_track().gates, clock);
+  scene_render(session, track_camera_frame(track_camera ? all.track[all.current] : all.free_camera));
+  if (track_camera) standings_ticker_draw(session, current_track().gates, clock);
 }
 
 void title_screen_draw(const char* message) {

@@ -8,9 +8,10 @@
 
 #include "bike/body_pose.h"
 #include "render/camera_frame.h"
-#include "session/camera_keys.h"
+#include "camera/camera_keys.h"
 
 struct CameraRecord;
+struct Session;
 
 struct FirstPersonSettings {
   double height = 0;  // 1st Person Height, 0..1: from the rider's chest up to his eyes
@@ -29,7 +30,7 @@ std::string orientation_line(int step, const BodyPose& rider, const FirstPersonS
 // Draws the world from the eyes of the rider in the slot; with
 // orientation_out, first prints the slot's orientation line there. False
 // (nothing drawn) when the slot has no bike.
-bool first_person_view(int slot, const FirstPersonSettings& settings, FILE* orientation_out);
+bool first_person_view(const Session& session, int slot, const FirstPersonSettings& settings, FILE* orientation_out);
 
 // A track camera's (or the free camera's) frame from its yaw and pitch: it
 // looks along (sin yaw cos pitch, sin pitch, cos yaw cos pitch).
@@ -37,7 +38,7 @@ CameraFrame track_camera_frame(const CameraRecord& camera);
 // Draws the world from the keyframe path while the keycam flies it, else
 // from the current track camera (with the standings ticker over it, which
 // scrolls by `clock`, the frame clock in seconds) or the free camera.
-void track_camera_view(const CameraKeys& keys, double clock);
+void track_camera_view(const Session& session, const CameraKeys& keys, double clock);
 
 // The title screen, with an optional progress message (logged too).
 void title_screen_draw(const char* message);

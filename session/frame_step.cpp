@@ -36,8 +36,9 @@ double clock_seconds() {
 // Adds the time since it was made (or last added) to a part of the
 // session's step times; nothing at all while no one measures.
 struct PartTimer {
-  FrameStepTimes* times = current_session().step_times;
-  double last = times ? clock_seconds() : 0;
+  explicit PartTimer(const Session& s) : times(s.step_times), last(times ? clock_seconds() : 0) {}
+  FrameStepTimes* times;
+  double last;
   void add(double FrameStepTimes::*part) {
     if (!times) return;
     const double now = clock_seconds();
@@ -142,7 +143,7 @@ namespace {
 
 // The race step proper: everything after a seek was taken.
 void race_step(Session& s, Track& track, PhysicsWorld& world) {
-  PartTimer timer;
+  PartTimer timer(s);
   pose_replayed_bikes(s, track);
   if (s.time_trial) time_trial_before_step(s);
   timer.add(&FrameStepTimes::other);
@@ -168,11 +169,10 @@ void race_step(Session& s, Track& track, PhysicsWorld& world) {
 
 }  // namespace
 
-void frame_step() {
+void frame_step(Session& s) {
   if (!track_loaded()) return;
-  Session& s = current_session();
   Track& track = current_track();
-  PhysicsWorld& world = physics_world();
+  PhysicsWorld& world = s.world;
   if (!world.world) return;
 
   // A skip or rewind counts the replay's gates to its target with no bike
@@ -181,4 +181,4 @@ void frame_step() {
   race_step(s, track, world);
 }
 
-void frame_step_measure(FrameStepTimes* times) { current_session().step_times = times; }
+void frame_step_measure(Session& s, FrameStepTimes* times) { s.step_times = times; }

@@ -3,7 +3,11 @@
 // gates, the step count, recording and the time-trial laps.
 #pragma once
 
-void frame_step();
+struct Session;
+
+// One step of the session on the current track; nothing without a track or
+// a physics world.
+void frame_step(Session& s);
 
 // Where the frame steps' time goes: seconds of the calling thread's
 // processor time per part, summed over the steps measured. Only measured,
@@ -20,5 +24,5 @@ struct FrameStepTimes {
   double other = 0;        // replayed bikes, demos, time trial
   long steps = 0;
 };
-// Every following frame step adds its parts to `times`; none stops it.
-void frame_step_measure(FrameStepTimes* times);
+// Every following frame step of s adds its parts to `times`; none stops it.
+void frame_step_measure(Session& s, FrameStepTimes* times);

@@ -180,7 +180,7 @@ Incident ride_course(const LineMakerOptions& o, const Ride& ride, const CourseCu
   Incident incident;
   SlotKinds kinds{};
   kinds[ride.place] = RobotSlot;
-  if (!session_setup(recording_request(o, kinds, ride.laps))) return incident;
+  if (!session_setup(current_session(), recording_request(o, kinds, ride.laps))) return incident;
   Session& s = current_session();
   if (ride.carry) {
     s.lines.segments = ride.carry->segments;
@@ -201,7 +201,7 @@ Incident ride_course(const LineMakerOptions& o, const Ride& ride, const CourseCu
   IncidentWatch watch;
   const long limit = static_cast<long>(ride.laps + 1) * kLapStepLimit;
   for (long step = 0; step < limit && !everyone_done(s); ++step) {
-    frame_step();
+    frame_step(current_session());
     if (o.trace_every > 0 && step % o.trace_every == 0) trace_riders(s, "recording");
     if (ride.gates > 0 && rider.timing.gates_passed >= ride.gates) break;
     if (!stop_at_incident) continue;
@@ -240,7 +240,7 @@ bool ride_until_clean(const LineMakerOptions& o, const Ride& ride, int tries, bo
   const Track& track = current_track();
   SlotKinds kinds{};
   kinds[ride.place] = RobotSlot;
-  if (!session_setup(recording_request(o, kinds, ride.laps))) return false;
+  if (!session_setup(current_session(), recording_request(o, kinds, ride.laps))) return false;
   const GridPlace grid = current_session().slots[ride.place].grid;
   const Pace pace = skill_pace(o.skill, ride.share);
   CourseCurve curve = course_curve(track.gates, track.terrain, grid.x, grid.z, grid.angle, ride.laps + 1, pace,
@@ -272,7 +272,7 @@ bool ride_until_clean(const LineMakerOptions& o, const Ride& ride, int tries, bo
 bool record_lines(const LineMakerOptions& o, LineMakerReport& report) {
   SlotKinds kinds{};
   kinds[0] = RobotSlot;
-  if (!session_setup(recording_request(o, kinds, o.recording_laps))) {
+  if (!session_setup(current_session(), recording_request(o, kinds, o.recording_laps))) {
     std::fprintf(stderr, "make lines: track '%s' did not load\n", o.track.c_str());
     return false;
   }
@@ -381,7 +381,7 @@ bool race_round(const LineMakerOptions& o, bool explore, LineMakerReport& report
   request.track = o.track;
   request.laps = o.robot_laps;
   request.line_skill = -1;
-  if (!session_setup(request)) return false;
+  if (!session_setup(current_session(), request)) return false;
   Session& s = current_session();
   lines_read(s.lines, output_of(o).c_str());
   for (int type = 0; type < kPlanTypes; ++type) plan_laps(s.lines, type);
@@ -393,7 +393,7 @@ bool race_round(const LineMakerOptions& o, bool explore, LineMakerReport& report
   }
   const long limit = static_cast<long>(o.robot_laps + 1) * kLapStepLimit;
   for (long step = 0; step < limit && !everyone_done(s); ++step) {
-    frame_step();
+    frame_step(current_session());
     if (o.trace_every > 0 && step % o.trace_every == 0) trace_riders(s, explore ? "exploring" : "racing");
   }
   for (const RaceRider& r : s.riders) report.robots_finished += r.timing->finished ? 1 : 0;
@@ -446,6 +446,6 @@ bool make_lines(const LineMakerOptions& o, LineMakerReport& report) {
   report = LineMakerReport();
   report.file = output_of(o);
   const bool ok = record_lines(o, report) && race_on_lines(o, report);
-  free_session();
+  free_session(current_session());
   return ok;
 }

@@ -39,18 +39,24 @@ PhysicsWorld& physics_world() { return current_session().world; }
 
 SlotKinds& slot_table() { return current_session().table; }
 
-void empty_slots(bool robot_in_first_slot) {
-  SlotKinds& t = slot_table();
+Cameras& cameras() { return current_session().cameras; }
+
+int track_camera_count() { return static_cast<int>(current_session().cameras.track.size()); }
+
+void empty_slots(Session& s, bool robot_in_first_slot) {
+  SlotKinds& t = s.table;
   t.fill(EmptySlot);
   if (robot_in_first_slot) t[0] = RobotSlot;
 }
 
 bool track_loaded() { return !current_track().folder.empty(); }
 
-Bike* slot_bike(int slot) {
+Bike* slot_bike(const Session& s, int slot) {
   if (slot < 0 || slot >= kSlotCount) return nullptr;
-  return current_session().slots[slot].bike.get();
+  return s.slots[slot].bike.get();
 }
+
+Bike* slot_bike(int slot) { return slot_bike(current_session(), slot); }
 
 bool slot_has_bike(int slot) { return slot_bike(slot) != nullptr; }
 bool slot_is_live(int slot) { return slot_has_bike(slot) && current_session().slots[slot].source == LocalPlayerSource; }

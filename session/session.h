@@ -22,7 +22,7 @@
 #include "bike/physics_world.h"
 #include "bike/rider_input.h"
 #include "demo/demo.h"
-#include "session/cameras.h"
+#include "camera/cameras.h"
 #include "session/frame_step.h"
 #include "session/session_series.h"
 #include "session/slot_table.h"
@@ -168,19 +168,24 @@ class SessionScope {
 Session& current_session();
 // The current session's physics world.
 PhysicsWorld& physics_world();
+// The current session's cameras, and how many track cameras it has.
+Cameras& cameras();
+int track_camera_count();
 
 // The slot table before a set-up: all empty, or slot 0 a robot.
-void empty_slots(bool robot_in_first_slot);
+void empty_slots(Session& s, bool robot_in_first_slot);
 SlotKinds& slot_table();
 
 // Results and learned lines written at shutdown.
-void save_race_records();
+void save_race_records(Session& s);
 
 bool track_loaded();
 bool slot_has_bike(int slot);
 // Loads what draws the slot's bike for its number and looks.
 void dress_slot_bike(SessionSlot& slot);
 Bike* slot_bike(int slot);
+// The slot's bike in s; null for an empty slot or one out of range.
+Bike* slot_bike(const Session& s, int slot);
 // The slot holds the local player's own bike, simulated from the controls.
 bool slot_is_live(int slot);
 bool slot_has_sound(int slot);

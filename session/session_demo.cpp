@@ -200,9 +200,9 @@ void place_demo_riders(Session& s) {
     if (slot.kind != EmptySlot || slot.bike) continue;
     const RiderDescription& d = riders[rider];
     slot.model = d.bike;
-    slot.bike = bike_create(physics_world(), d.bike.c_str(), i);
+    slot.bike = bike_create(s.world, d.bike.c_str(), i);
     if (!slot.bike) continue;
-    load_slot_sound(i, *slot.bike);
+    load_slot_sound(s, i, *slot.bike);
     slot.source = ReplayedSource;
     slot.number = d.number;
     slot.name = d.name;

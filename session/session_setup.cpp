@@ -12,7 +12,7 @@
 #include "bike/bike.h"
 #include "bike/presence.h"
 #include "config/bike_models.h"
-#include "session/cameras.h"
+#include "camera/cameras.h"
 #include "session/robots.h"
 #include "session/session.h"
 #include "robot/drive.h"
@@ -77,9 +77,9 @@ int take_roster_row(Session& s, const char* filter, const char* number) {
 bool make_bike(Session& s, int slot_index, const std::string& model, const GridPlace& place) {
   SessionSlot& slot = s.slots[slot_index];
   slot.model = current_bike_name(model.c_str());
-  slot.bike = bike_create(physics_world(), slot.model.c_str(), slot_index);
+  slot.bike = bike_create(s.world, slot.model.c_str(), slot_index);
   if (!slot.bike) return false;
-  load_slot_sound(slot_index, *slot.bike);
+  load_slot_sound(s, slot_index, *slot.bike);
   slot.grid = place;
   bike_place(*slot.bike, current_track().terrain, place.x, place.z, place.angle);
   timing_reset(slot.timing);
@@ -158,11 +158,11 @@ bool choose_track(Session& s, const SessionRequest& r) {
   // A played demo rides on its own track.
   const std::string folder = r.play_demo && demo_playing(demo_player()) ? demo_player().header.track : r.track;
   if (!r.force_reload && !reload && !t.folder.empty() && t.folder == folder) return true;
-  free_track();
+  free_track(s);
   t.folder = folder;
   if (!track_load(t)) return false;
   s.lowest_height = t.terrain.hmin;
-  cameras_use_track(cameras(), t);
+  cameras_use_track(s.cameras, t);
   return true;
 }
 
@@ -198,12 +198,11 @@ void log_memory_range() {
   tarn_log("Working set left to the system: nothing is locked\n");
 }
 
-void reload_track_at_next_setup() { current_session().reload_pending = true; }
-bool track_reload_pending() { return current_session().reload_pending; }
+void reload_track_at_next_setup(Session& s) { s.reload_pending = true; }
+bool track_reload_pending(const Session& s) { return s.reload_pending; }
 
-bool session_setup(const SessionRequest& r) {
+bool session_setup(Session& s, const SessionRequest& r) {
   std::lock_guard<std::recursive_mutex> loading(shared_caches_lock());
-  Session& s = current_session();
   tarn_log("\x13NOFLUSH");
   // A series event left before its results were final counts as it stands.
   record_series_event(s);
@@ -270,18 +269,18 @@ bool session_setup(const SessionRequest& r) {
   refresh_race_riders(s);
   install_line_learning(s);
 
-  if (s.time_trial) restart_time_trial();
+  if (s.time_trial) restart_time_trial(s);
   // A time trial records each lap from the lap line on.
   if (r.record_demo && !s.time_trial) start_session_recording(s, r.demo_backups, r.demo_file);
   s.replay_start = s.race;
   record_and_read_demo(s);
   update_standings(s.race, track.gates, s.riders);
-  if (!slot_has_bike(s.watched_slot) && !s.race.standings.empty()) s.watched_slot = s.race.standings[0].slot;
-  physics_world_drop_contacts(physics_world());
-  if (const Bike* watched = slot_bike(s.watched_slot)) {
+  if (!slot_bike(s, s.watched_slot) && !s.race.standings.empty()) s.watched_slot = s.race.standings[0].slot;
+  physics_world_drop_contacts(s.world);
+  if (const Bike* watched = slot_bike(s, s.watched_slot)) {
     const Vec3 p = body_position(*watched, kBodyFrame);
     const double position[3] = {p.x, p.y, p.z};
-    place_free_camera_above(cameras(), position);
+    place_free_camera_above(s.cameras, position);
   }
 
   s.series = r.series && !r.series->all_run() ? SeriesRun{true, *r.series, r.series->completed()} : SeriesRun{};
@@ -291,9 +290,8 @@ bool session_setup(const SessionRequest& r) {
   return true;
 }
 
-void restart_time_trial() {
+void restart_time_trial(Session& s) {
   std::lock_guard<std::recursive_mutex> loading(shared_caches_lock());
-  Session& s = current_session();
   for (int slot = 1; slot < kSlotCount; ++slot) {
     s.slots[slot] = SessionSlot();
   }
@@ -310,26 +308,25 @@ void restart_time_trial() {
   place.angle = std::atan2(-c.direction[0], -c.direction[2]);
   bike_place(*player.bike, t.terrain, place.x, place.z, place.angle);
   player.bike->run_start_step = s.race.race_step;
-  physics_world_drop_contacts(physics_world());
+  physics_world_drop_contacts(s.world);
   reset_gates(player.timing, gate);
   s.last_lap = 0;
   update_standings(s.race, t.gates, s.riders);
 }
 
-void free_session() {
+void free_session(Session& s) {
   std::lock_guard<std::recursive_mutex> loading(shared_caches_lock());
-  Session& s = current_session();
   s.series = SeriesRun{};
   finish_session_demos(s);
   close_demo(demo_player());
   destroy_bikes(s);
 }
 
-void free_track() {
+void free_track(Session& s) {
   std::lock_guard<std::recursive_mutex> loading(shared_caches_lock());
   Track& t = current_track();
   if (t.folder.empty() && t.terrain.heights.empty()) return;
-  lines_reset(current_session().lines, TimingGates());
+  lines_reset(s.lines, TimingGates());
   track_unload(t);
   t.folder.clear();
 }
@@ -340,14 +337,13 @@ SlotKinds rotated_lineup(const SlotKinds& kinds) {
   return next;
 }
 
-bool rotate_lineup_and_restart(SlotKinds& table, SessionRequest request) {
+bool rotate_lineup_and_restart(Session& s, SlotKinds& table, SessionRequest request) {
   table = rotated_lineup(table);
   request.table = &table;
-  return session_setup(request);
+  return session_setup(s, request);
 }
 
-void save_race_records() {
-  Session& s = current_session();
+void save_race_records(Session& s) {
   record_series_event(s);
   if (track_loaded() && s.learn && s.line_skill >= 0) {
     show_message("Remembering lines...\n");

@@ -8,6 +8,7 @@
 #include "session/slot_table.h"
 
 struct Series;
+struct Session;
 
 struct SessionRequest {
   // The slot table; null sets up a time trial (the player alone).
@@ -34,17 +35,18 @@ struct SessionRequest {
 
 // The next set-up loads its track again, even when it is the one loaded
 // (the console's "forcereload"); that set-up clears the request.
-void reload_track_at_next_setup();
-bool track_reload_pending();
-// False when the track does not load (the previous track is then freed).
-bool session_setup(const SessionRequest& request);
+void reload_track_at_next_setup(Session& s);
+bool track_reload_pending(const Session& s);
+// Sets the session up for the request on the current track. False when the
+// track does not load (the previous track is then freed).
+bool session_setup(Session& s, const SessionRequest& request);
 // The player back at the gate before the lap line, with no ghosts.
-void restart_time_trial();
+void restart_time_trial(Session& s);
 // Tears the session down: its bikes and recordings. A series event it ran
 // is not entered (save_race_records enters it).
-void free_session();
-// Releases the loaded track and the lines that belong to it.
-void free_track();
+void free_session(Session& s);
+// Releases the loaded track and the session's lines that belong to it.
+void free_track(Session& s);
 // The lineup one place on: every slot's kind moves to the next slot, the
 // last slot's to slot 0. Riders thus start one grid place further back
 // each race, round the whole grid.
@@ -52,7 +54,7 @@ SlotKinds rotated_lineup(const SlotKinds& kinds);
 // --warp after a finished race: rotates the table in place and sets up the
 // next race with it (the request's own table is not used). False when the
 // track does not load.
-bool rotate_lineup_and_restart(SlotKinds& table, SessionRequest request);
+bool rotate_lineup_and_restart(Session& s, SlotKinds& table, SessionRequest request);
 
 // The memory the process may use, as a log line (nothing is locked).
 void log_memory_range();

@@ -7,20 +7,16 @@
 #include "session/session.h"
 #include "sound/engine_sound.h"
 
-namespace {
-std::array<EngineSound, kSlotCount>& sounds() { return current_session().voices.voice; }
-}  // namespace
-
-void load_slot_sound(int slot, const Bike& bike) {
+void load_slot_sound(Session& s, int slot, const Bike& bike) {
   if (slot < 0 || slot >= kSlotCount) return;
-  loadEngineSound(sounds()[slot], bike.info.bike_class, bike.info.bike_texture);
+  loadEngineSound(s.voices.voice[slot], bike.info.bike_class, bike.info.bike_texture);
 }
 
-void update_slot_sound(int slot, double volume) {
-  if (const Bike* b = slot_bike(slot)) update_bike_sound(slot, *b, volume);
+void update_slot_sound(Session& s, int slot, double volume) {
+  if (const Bike* b = slot_bike(s, slot)) update_bike_sound(s, slot, *b, volume);
 }
 
-void update_bike_sound(int slot, const Bike& b, double volume) {
+void update_bike_sound(Session& s, int slot, const Bike& b, double volume) {
   if (slot < 0 || slot >= kSlotCount) return;
   EngineSoundInput in;
   in.rpm = engineRpm(b);
@@ -31,11 +27,11 @@ void update_bike_sound(int slot, const Bike& b, double volume) {
     in.position[i] = p[i];
     in.velocity[i] = v[i];
   }
-  updateEngineSound(sounds()[slot], in, sound_listener(), volume);
+  updateEngineSound(s.voices.voice[slot], in, sound_listener(), volume);
 }
 
-void listen_at_bike(int slot) {
-  if (const Bike* b = slot_bike(slot)) listen_at(*b);
+void listen_at_bike(const Session& s, int slot) {
+  if (const Bike* b = slot_bike(s, slot)) listen_at(*b);
 }
 
 void listen_at(const Bike& b) {
@@ -50,17 +46,17 @@ void listen_at(const Bike& b) {
   }
 }
 
-bool set_slot_pipe(int slot, const PipeShape& pipe) {
+bool set_slot_pipe(Session& s, int slot, const PipeShape& pipe) {
   if (slot < 0 || slot >= kSlotCount) return false;
-  set_pipe_taps(sounds()[slot].params, pipe);
+  set_pipe_taps(s.voices.voice[slot].params, pipe);
   return true;
 }
 
-const EngineParams* slot_engine_params(int slot) {
+const EngineParams* slot_engine_params(const Session& s, int slot) {
   if (slot < 0 || slot >= kSlotCount) return nullptr;
-  return &sounds()[slot].params;
+  return &s.voices.voice[slot].params;
 }
 
-void release_slot_sounds() {
-  for (EngineSound& s : sounds()) releaseEngineSound(s);
+void release_slot_sounds(Session& s) {
+  for (EngineSound& voice : s.voices.voice) releaseEngineSound(voice);
 }

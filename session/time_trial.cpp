@@ -37,9 +37,9 @@ void start_ghosts(Session& s, int line) {
     SessionSlot& ghost = s.slots[slot];
     ghost = SessionSlot();
     ghost.model = riders[r].bike;
-    ghost.bike = bike_create(physics_world(), ghost.model.c_str(), slot);
+    ghost.bike = bike_create(s.world, ghost.model.c_str(), slot);
     if (!ghost.bike) continue;
-    load_slot_sound(slot, *ghost.bike);
+    load_slot_sound(s, slot, *ghost.bike);
     ghost.source = ReplayedSource;
     ghost.number = riders[r].number;
     ghost.name = riders[r].name;

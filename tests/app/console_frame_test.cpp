@@ -11,7 +11,7 @@
 #include "app/app_state.h"
 #include "app/console.h"
 #include "config/config_file.h"
-#include "session/camera_keys.h"
+#include "camera/camera_keys.h"
 #include "platform/messages.h"
 #include "render/gl_api.h"
 #include "render/overlays.h"

@@ -16,8 +16,8 @@
 #include "config/bike_setup.h"
 #include "config/config_file.h"
 #include "config/settings.h"
-#include "session/camera_keys.h"
-#include "session/cameras.h"
+#include "camera/camera_keys.h"
+#include "camera/cameras.h"
 #include "session/session_sound.h"
 #include "platform/messages.h"
 #include "render/render_stats.h"
@@ -77,7 +77,7 @@ class Console : public SessionTest {
     request.track = "rabbithill";
     request.line_skill = -1;
     request.record_demo = true;
-    ASSERT_TRUE(session_setup(request));
+    ASSERT_TRUE(session_setup(current_session(), request));
     ASSERT_TRUE(slot_bike(0));
     clear_messages();
   }
@@ -100,7 +100,7 @@ TEST_F(Console, EveryCommandDoesWhatItSaysAndSaysItExactly) {
   cameras().free_camera.position[0] = 1.5;
   cameras().free_camera.position[1] = 2.25;
   cameras().free_camera.position[2] = -3;
-  const EngineParams four_stroke_default = with_pipe(*slot_engine_params(0), 1.75f, 0.3f, -0.75f, 0, 15);
+  const EngineParams four_stroke_default = with_pipe(*slot_engine_params(current_session(), 0), 1.75f, 0.3f, -0.75f, 0, 15);
   const EngineParams given = with_pipe(four_stroke_default, 4, 0.5f, -0.5f, 2, 9);
   const std::string long_name(5000, 'n');
   struct Row {
@@ -129,12 +129,12 @@ TEST_F(Console, EveryCommandDoesWhatItSaysAndSaysItExactly) {
        [] { return setting_integer("billboard_optimize_lookahead") == 7; }},
       {"bbopt 99999999999", 1, {"Usage: bbopt <steps>"},
        [] { return setting_integer("billboard_optimize_lookahead") == 7; }},
-      {"pipe", 1, {"Pipe updated"}, [&] { return same_taps(*slot_engine_params(0), four_stroke_default); }},
-      {"pipe 4 0.5 -0.5 2 9", 1, {"Pipe updated"}, [&] { return same_taps(*slot_engine_params(0), given); }},
+      {"pipe", 1, {"Pipe updated"}, [&] { return same_taps(*slot_engine_params(current_session(), 0), four_stroke_default); }},
+      {"pipe 4 0.5 -0.5 2 9", 1, {"Pipe updated"}, [&] { return same_taps(*slot_engine_params(current_session(), 0), given); }},
       {"pipe nan", 1, {"Usage: pipe [length spread gain first last]"},
-       [&] { return same_taps(*slot_engine_params(0), given); }},
+       [&] { return same_taps(*slot_engine_params(current_session(), 0), given); }},
       {"pipe 1e999", 1, {"Usage: pipe [length spread gain first last]"},
-       [&] { return same_taps(*slot_engine_params(0), given); }},
+       [&] { return same_taps(*slot_engine_params(current_session(), 0), given); }},
       {"namedemo first race", 1, {"Demo name updated"},
        [] { return demo_recorder().rename_to == "@demos/first race.krdemo"; }},
       {"namedemo second.krdemo", 1, {"Demo name updated"},
@@ -163,7 +163,7 @@ TEST_F(Console, EveryCommandDoesWhatItSaysAndSaysItExactly) {
            if (n) return false;
          return true;
        }},
-      {"forcereload", 1, {"Track will be reloaded on next restart"}, [] { return track_reload_pending(); }},
+      {"forcereload", 1, {"Track will be reloaded on next restart"}, [] { return track_reload_pending(current_session()); }},
       {"writesetup mine", 1, {"Setup written"},
        [&] { return home_file("setups/mine").find("\nbrake_torque=") != std::string::npos; }},
       {"readsetup mine  ", 1, {"Setup updated"}, nullptr},

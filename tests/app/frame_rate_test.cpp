@@ -23,7 +23,7 @@ namespace {
 std::vector<std::vector<double>>* g_trace;
 
 void traced_step() {
-  frame_step();
+  frame_step(current_session());
   std::vector<double> row;
   const Session& s = current_session();
   for (const SessionSlot& slot : s.slots) {
@@ -48,7 +48,7 @@ std::vector<std::vector<double>> race_at(double fps, int after_drop) {
   request.table = &kinds;
   request.track = "rabbithill";
   request.line_skill = -1;
-  EXPECT_TRUE(session_setup(request));
+  EXPECT_TRUE(session_setup(current_session(), request));
   const int steps = current_session().race.start_step + after_drop;
 
   ScriptedClock scripted;
@@ -67,8 +67,8 @@ std::vector<std::vector<double>> race_at(double fps, int after_drop) {
     run_frame(a, context);
   }
   trace.resize(steps);
-  free_session();
-  free_track();
+  free_session(current_session());
+  free_track(current_session());
   physics_world_destroy(physics_world());
   return trace;
 }

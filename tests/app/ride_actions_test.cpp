@@ -204,7 +204,7 @@ TEST_F(SeriesActions, EnterPracticeAndResetAsTheSeriesScreenCallsThem) {
   // The second moto closes the round, paying 100, 99, 98 by its points:
   // the player, last in both motos, gets 98.
   ASSERT_TRUE(start_series_event(*cup, false));
-  save_race_records();
+  save_race_records(current_session());
   const std::string lines = slurp(standings);
   ASSERT_EQ(lines.size(), 14u) << lines;
   EXPECT_EQ(lines.substr(0, 7), "1 2 3 \n");

@@ -100,12 +100,12 @@ class DrawnRace : public SessionTest {
     // Drawn from the grid until the robots are 4 s into the race.
     const Session& s = current_session();
     for (int i = 0; s.race.race_step < s.race.start_step + 512; ++i) {
-      frame_step();
+      frame_step(current_session());
       if (drawn && i % 4 == 0) draw_all();
     }
     std::vector<BikeRecord> r = record_race();
-    free_session();
-    free_track();
+    free_session(current_session());
+    free_track(current_session());
     return r;
   }
 };

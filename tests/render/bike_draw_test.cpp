@@ -23,7 +23,7 @@
 #include "bike/crash.h"
 #include "bike/rider_pose.h"
 #include "config/graphics_params.h"
-#include "session/cameras.h"
+#include "camera/cameras.h"
 #include "platform/messages.h"
 #include "platform/units.h"
 #include "render/camera_frame.h"

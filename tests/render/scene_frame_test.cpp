@@ -15,7 +15,7 @@
 #include "bike/body_pose.h"
 #include "config/graphics_params.h"
 #include "demo/demo.h"
-#include "session/cameras.h"
+#include "camera/cameras.h"
 #include "session/session.h"
 #include "session/session_setup.h"
 #include "render/camera_frame.h"
@@ -94,8 +94,8 @@ class SceneFrame : public ::testing::Test {
   void TearDown() override {
     graphics_params() = GraphicsParams();
     scene_options() = SceneOptions();
-    free_session();
-    free_track();
+    free_session(current_session());
+    free_track(current_session());
     physics_world_destroy(physics_world());
     shape_cache_clear();
     remove_render_assets();
@@ -118,7 +118,7 @@ class SceneFrame : public ::testing::Test {
     request.track = track;
     request.line_skill = -1;
     request.force_reload = true;
-    return session_setup(request);
+    return session_setup(current_session(), request);
   }
 
   // Draws frames until the ground the camera wants is composed (a block a
@@ -126,7 +126,7 @@ class SceneFrame : public ::testing::Test {
   RgbFrame draw(const CameraFrame& camera, const std::string& name = "") {
     TerrainRenderer* r = terrain_renderer(current_track().terrain);
     for (int frame = 0; frame < 400; ++frame) {
-      scene_render(camera);
+      scene_render(current_session(), camera);
       if (!r || blocks_pending(r->blocks) == 0) break;
       window->next_frame();
     }
@@ -178,7 +178,7 @@ TEST_F(SceneFrame, TheSkyBoxAboveTheGroundFromTheGateAndATrackCameraTheSameEvery
       const RgbFrame again = draw(camera);
       EXPECT_TRUE(again.rgb == f.rgb) << "a second drawing differs";
     }
-    free_session();
+    free_session(current_session());
   }
 }
 
@@ -242,7 +242,7 @@ TEST_F(SceneFrame, StatuesAndBillboardsStandWhereTheTrackPlacesThem) {
       EXPECT_GT(difference(with, without, w * 7 / 16, h * 7 / 16, w * 9 / 16, h * 9 / 16), 12)
           << "nothing drawn at the middle";
     }
-    free_session();
+    free_session(current_session());
   }
 }
 
@@ -274,7 +274,7 @@ TEST_F(SceneFrame, TheRiderIsDrawnWhereHeStandsAndHisOwnViewHidesHisBodyWhenAske
     draw(own);
     EXPECT_LT(render_stats().count[kModelPolygons], with_body);
     scene_options().hide_rider = false;
-    free_session();
+    free_session(current_session());
   }
 }
 
@@ -342,7 +342,7 @@ TEST_F(SceneFrame, AnimatedPicturesFollowTheRaceClock) {
   } steps[] = {{0, 0}, {9, 0}, {15, 1}, {25, 2}, {400, 2}};
   for (const auto& c : steps) {
     s.race.race_step = start + c.after;
-    scene_render(v[0]);
+    scene_render(current_session(), v[0]);
     window->next_frame();
     EXPECT_EQ(texture_anim_shown(id), c.shown) << c.after << " steps on";
   }
@@ -371,7 +371,7 @@ TEST_F(SceneFrame, AReplayedRiderWithNoRecordedStateWithinASecondIsHidden) {
     SCOPED_TRACE(c.recorded);
     clear_all_history(demo_history());
     if (c.recorded != 0) add_state_to_history(demo_history(), 1, StateBytes{}, now + c.recorded);
-    rider_alphas(40, alpha, kSlotCount);
+    rider_alphas(current_session(), 40, alpha, kSlotCount);
     EXPECT_EQ(alpha[1], c.shown ? 1 : 0);
     EXPECT_EQ(alpha[0], 1);
     EXPECT_EQ(alpha[2], 1);
@@ -400,7 +400,7 @@ TEST_F(SceneFrame, AGhostFadesByItsDistanceFromTheRider) {
   for (double d : {5.0, 15.0, 25.0, 30.0, 35.0, 45.0, 80.0}) {
     SCOPED_TRACE(d);
     ASSERT_TRUE(place_ghost(d));
-    rider_alphas(fade, alpha, kSlotCount);
+    rider_alphas(current_session(), fade, alpha, kSlotCount);
     EXPECT_EQ(alpha[0], 1);
     EXPECT_EQ(alpha[2], 1);
     EXPECT_EQ(alpha[3], 0);
@@ -414,7 +414,7 @@ TEST_F(SceneFrame, AGhostFadesByItsDistanceFromTheRider) {
     } else if (apart > fade / 2 + 1 && apart < fade - 1) {
       EXPECT_TRUE(alpha[1] > 0 && alpha[1] < 1) << alpha[1];
     }
-    rider_alphas(0, alpha, kSlotCount);
+    rider_alphas(current_session(), 0, alpha, kSlotCount);
     EXPECT_EQ(alpha[1], 1) << "a fade distance of 0 fades nothing";
   }
 

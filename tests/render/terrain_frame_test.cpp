@@ -12,7 +12,7 @@
 
 #include "bike/bike.h"
 #include "bike/body_pose.h"
-#include "session/cameras.h"
+#include "camera/cameras.h"
 #include "session/frame_step.h"
 #include "session/session.h"
 #include "session/session_setup.h"
@@ -127,8 +127,8 @@ class TerrainFrame : public ::testing::Test {
     ASSERT_TRUE(physics_world_create(physics_world()));
   }
   void TearDown() override {
-    free_session();
-    free_track();
+    free_session(current_session());
+    free_track(current_session());
     physics_world_destroy(physics_world());
     shape_cache_clear();
     remove_render_assets();
@@ -148,7 +148,7 @@ class TerrainFrame : public ::testing::Test {
     request.line_skill = -1;
     request.force_reload = true;
     request.erosion = erosion;
-    return session_setup(request);
+    return session_setup(current_session(), request);
   }
 
   Terrain& ground() { return current_track().terrain; }
@@ -205,7 +205,7 @@ TEST_F(TerrainFrame, TheGroundFillsTheLowerFrameWithTilesAndShading) {
       const GroundStats top = ground_stats(f, 0, f.height / 20);
       EXPECT_GT(top.sky_pixels, 0) << "the sky above";
     }
-    free_session();
+    free_session(current_session());
   }
 }
 
@@ -235,7 +235,7 @@ TEST_F(TerrainFrame, EveryMethodDrawsMuchTheSameGround) {
       const Difference d = difference(software, f, 0, 0, f.width, f.height);
       EXPECT_LT(d.mean, 4) << "mean difference per channel from the Software frame";
     }
-    free_session();
+    free_session(current_session());
   }
 }
 
@@ -286,7 +286,7 @@ TEST_F(TerrainFrame, MethodsFallBackWhenTheDriverLacksWhatTheyNeed) {
   EXPECT_EQ(r->update_type, 1);
   RgbFrame f = draw(views().at(0));
   EXPECT_EQ(ground_stats(f, f.height * 6 / 10, f.height).sky_pixels, 0);
-  free_session();
+  free_session(current_session());
 
   // Immediate mode ("--novertexarrays") draws the very same mesh.
   const RgbFrame arrays = f;
@@ -295,7 +295,7 @@ TEST_F(TerrainFrame, MethodsFallBackWhenTheDriverLacksWhatTheyNeed) {
   terrain_options().vertex_arrays = true;
   f = draw(views().at(0));
   EXPECT_LT(difference(arrays, f, 0, 0, f.width, f.height).mean, 0.5);
-  free_session();
+  free_session(current_session());
 
   const int asked = terrain_options().texture_resolution;
   terrain_options().texture_resolution = 1024;
@@ -317,7 +317,7 @@ TEST_F(TerrainFrame, ARutCutByARideChangesTheGroundDrawnThere) {
     while (current_session().race.race_step < start + seconds * kStepsPerSecond) {
       in.throttle = current_session().race.race_step >= start ? 1 : 0;
       set_player_input(0, in);
-      frame_step();
+      frame_step(current_session());
     }
   };
 
@@ -344,7 +344,7 @@ TEST_F(TerrainFrame, ARutCutByARideChangesTheGroundDrawnThere) {
   }
   ASSERT_GT(change, 0.01f) << "the ride cut no rut";
   const double x = (deepest % ground().size) * ground().spacing, z = (deepest / ground().size) * ground().spacing;
-  free_session();
+  free_session(current_session());
 
   // The same ride again, the ground drawn there before and after.
   ASSERT_TRUE(ride_on("rabbithill", MethodSoftware, 100));

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "session/camera_keys.h"
-#include "session/cameras.h"
+#include "camera/camera_keys.h"
+#include "camera/cameras.h"
 
 namespace {
 

@@ -30,8 +30,7 @@ struct Moment {
   std::vector<int> steps0;    // slot 0's gate steps, up to its gate count
 };
 
-Moment moment_now() {
-  const Session& s = current_session();
+Moment moment_now(const Session& s) {
   Moment m;
   for (int slot = 0; slot < kRiders; ++slot) {
     const Vec3 p = body_position(*s.slots[slot].bike, kBodyFrame);
@@ -70,12 +69,12 @@ class DemoSeek : public SessionTest {
     request.line_skill = -1;
     request.record_demo = true;
     request.demo_file = file;
-    ASSERT_TRUE(session_setup(request));
-    Session& s = current_session();
+    ASSERT_TRUE(session_setup(session, request));
+    Session& s = session;
     ASSERT_EQ(s.race.race_step, 0);
     start_step = s.race.start_step;
     auto keep = [&] {
-      live[s.race.race_step] = moment_now();
+      live[s.race.race_step] = moment_now(session);
       if (!sets) return;
       std::vector<StateBytes> set;
       for (int slot = 0; slot < kRiders; ++slot) {
@@ -87,7 +86,7 @@ class DemoSeek : public SessionTest {
     };
     keep();
     auto step = [&] {
-      frame_step();
+      frame_step(session);
       keep();
     };
     while (s.race.race_step < start_step + 64) step();
@@ -102,13 +101,13 @@ class DemoSeek : public SessionTest {
     }
     current_gates = s.slots[0].timing.gates_passed;
     live_gate_steps = s.slots[0].timing.gate_steps;
-    free_session();
+    free_session(session);
     request = SessionRequest();
   }
 
   // Sets up the played demo; the clock stands at its first states.
   bool replay(const std::string& file) {
-    free_session();
+    free_session(session);
     std::string track;
     if (!open_demo_for_playback(file.c_str(), &track)) return false;
     request = SessionRequest();
@@ -119,9 +118,9 @@ class DemoSeek : public SessionTest {
   // Runs one step and returns what it showed, with the step its poses
   // belong to.
   int play_one(Moment* m) {
-    frame_step();
-    *m = moment_now();
-    return current_session().race.race_step - 1;
+    frame_step(session);
+    *m = moment_now(session);
+    return session.race.race_step - 1;
   }
 
   // Plays straight through, keeping every step's moment.
@@ -140,7 +139,7 @@ class DemoSeek : public SessionTest {
   // Plays until the poses belong to `step`.
   void play_to(int step) {
     Moment m;
-    for (int guard = 0; guard < 100000 && current_session().race.race_step <= step; ++guard) play_one(&m);
+    for (int guard = 0; guard < 100000 && session.race.race_step <= step; ++guard) play_one(&m);
   }
 
   // The step at which slot 0 rests after its n-th gate (1-based).
@@ -211,7 +210,7 @@ TEST_F(DemoSeek, RewindingToTheStartUndoesEveryCrossing) {
   const std::map<int, Moment> straight = play_straight(file, 200);
   ASSERT_TRUE(replay(file));
   play_to(resting_after(3));
-  ASSERT_EQ(moment_now().gates[0], 3);
+  ASSERT_EQ(moment_now(session).gates[0], 3);
   seek_demo(-1000);
   Moment m;
   const int at = play_one(&m);
@@ -226,13 +225,13 @@ TEST_F(DemoSeek, ASeekLeavesNoRoostInTheAirFromBefore) {
   const std::string file = box.root.file("carried.krdemo");
   record_carried_race(file, 3, nullptr);
   ASSERT_TRUE(replay(file));
-  current_session().roost_density = 1000;
+  session.roost_density = 1000;
   play_to(resting_after(3));
-  ASSERT_GT(current_session().roost.active_count, 0) << "no roost thrown in the race";
+  ASSERT_GT(session.roost.active_count, 0) << "no roost thrown in the race";
   seek_demo(-1000);
   Moment m;
   EXPECT_EQ(play_one(&m), 0);
-  EXPECT_EQ(current_session().roost.active_count, 0);
+  EXPECT_EQ(session.roost.active_count, 0);
 }
 
 // The demo reads as the live race did after a forward skip: the skip
@@ -248,7 +247,7 @@ TEST_F(DemoSeek, AForwardSkipCountsTheGatesOnTheWayLikeTheLiveRace) {
     // To a step a state was taken at, so the poses are the records'.
     int target = resting_after(4);
     target -= target % 4;
-    const int now = current_session().race.race_step;
+    const int now = session.race.race_step;
     seek_demo((target + 1 - now) / 128.0);
     Moment m;
     const int at = play_one(&m);
@@ -277,7 +276,7 @@ TEST_F(DemoSeek, AnAccurateSkipOfAVersion5DemoCountsTheGatesItRacesOver) {
     set_accurate_skip(accurate);
     ASSERT_TRUE(replay(file));
     play_to(start_step);
-    const int now = current_session().race.race_step;
+    const int now = session.race.race_step;
     seek_demo((target + 1 - now) / 128.0);
     Moment m;
     const int at = play_one(&m);
@@ -320,7 +319,7 @@ TEST_F(DemoSeek, RewindsOverMissedGatesMatchStraightPlay) {
     for (int n : {7, 5, 3, 4, 2, 6, 0}) {
       const int target = resting_after(n) + (n % 3) * 5;
       SCOPED_TRACE(target);
-      const int now = current_session().race.race_step;
+      const int now = session.race.race_step;
       seek_demo((target + 1 - now) / 128.0);
       Moment m;
       const int at = play_one(&m);
@@ -330,7 +329,7 @@ TEST_F(DemoSeek, RewindsOverMissedGatesMatchStraightPlay) {
     }
     // Played on to the end from the last seek, as straight.
     play_to(end);
-    EXPECT_EQ(moment_now().steps0, straight.at(end).steps0);
+    EXPECT_EQ(moment_now(session).steps0, straight.at(end).steps0);
   }
 }
 

@@ -32,7 +32,7 @@ TEST_F(Marshal, AWedgedRobotIsSetDownOnTheCourseIntoItsNextGateAndRidesThroughIt
     int put_back_at = -1;
     while (s.race.race_step < held_from + kWedgedSteps + 4 * kStepsPerSecond) {
       carry_to(*r.bike, corner_x, corner_z);
-      frame_step();
+      frame_step(current_session());
       const Vec3 p = body_position(*r.bike, kBodyFrame);
       if (std::hypot(p[0] - corner_x, p[2] - corner_z) > 50) {
         put_back_at = s.race.race_step;
@@ -62,7 +62,7 @@ TEST_F(Marshal, AWedgedRobotIsSetDownOnTheCourseIntoItsNextGateAndRidesThroughIt
 
     run(10 * kStepsPerSecond);
     EXPECT_GT(r.timing.gates_passed, next_gate) << "rode on through the gate";
-    free_session();
+    free_session(current_session());
   }
 }
 
@@ -80,11 +80,11 @@ TEST_F(Marshal, ARobotThatMakesItsWaySlowlyIsLeftAlone) {
   for (int step = 0; step < 25 * kStepsPerSecond; ++step) {
     const int k = from + step / kStepsPerSecond;
     carry_to(*r.bike, c.x[k], c.z[k]);
-    frame_step();
+    frame_step(current_session());
   }
   EXPECT_EQ(r.robot.riding.put_backs, 0);
   EXPECT_EQ(r.timing.gates_passed, next_gate);
-  free_session();
+  free_session(current_session());
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ class RaceResults : public SessionTest {};
 TEST_F(RaceResults, ALapThroughEveryGateFinishesTheRaceAndWritesTheResults) {
   request.laps = 1;
   ASSERT_TRUE(race(1, HumanSlot));
-  Session& s = current_session();
+  Session& s = session;
   const TimingGates& g = current_track().gates;
   SessionSlot& rider = s.slots[0];
   ASSERT_TRUE(rider.bike);
@@ -31,7 +31,7 @@ TEST_F(RaceResults, ALapThroughEveryGateFinishesTheRaceAndWritesTheResults) {
     const Checkpoint& c = race_gate_checkpoint(g, gate);
     for (double d = -6; d <= 6 && !s.race.results_final; d += 2) {
       carry_to(*rider.bike, c.position[0] + c.direction[0] * d, c.position[2] + c.direction[2] * d);
-      frame_step();
+      frame_step(session);
     }
     run(20);
   }

@@ -62,8 +62,8 @@ class Realign : public SessionTest {
     player.arcade = false;  // arcade physics ends the foot's help before the realign
     player.auto_align = auto_align;
     request.player = &player;
-    EXPECT_TRUE(session_setup(request));
-    Session& s = current_session();
+    EXPECT_TRUE(session_setup(session, request));
+    Session& s = session;
     run(s.race.start_step + kStepsPerSecond);
     const LineTable lines = s.lines;  // the lines as loaded, whatever the session keeps
     s.line_skill = line_skill;
@@ -116,7 +116,7 @@ TEST_F(Realign, AFallenPlayerIsTurnedTowardTheCourseWhenTheSessionHasLines) {
 
 TEST_F(Realign, NoTurnWithoutLinesOrWithTheOptionOff) {
   EXPECT_LT(std::fabs(turned_toward_course(-1, true)), 0.1) << "no lines loaded";
-  free_session();
+  free_session(session);
   EXPECT_LT(std::fabs(turned_toward_course(0, false)), 0.1) << "Realign After Fall off";
 }
 

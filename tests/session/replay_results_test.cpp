@@ -30,7 +30,7 @@ struct Outcome {
 class ReplayResults : public SessionTest {
  protected:
   Outcome outcome() const {
-    const Session& s = current_session();
+    const Session& s = session;
     Outcome o;
     o.results = slurp(box.home() + "/results.txt");
     for (const StandingsEntry& e : s.race.final_standings) o.final_standings.emplace_back(e.slot, e.gates_passed, e.last_gate_step);
@@ -49,19 +49,19 @@ class ReplayResults : public SessionTest {
   // through the gate after the one it has to cross next, missing that one.
   // Runs until the results are final.
   void race_live(const std::string& track, int seed, const std::string& file) {
-    current_session().race.race_step = seed;
+    session.race.race_step = seed;
     request.record_demo = true;
     request.demo_file = file;
     request.laps = 1;
     ASSERT_TRUE(race(kRiders, RobotSlot, track));
-    Session& s = current_session();
+    Session& s = session;
     const int start = s.race.start_step;
     run(start + 3 * kStepsPerSecond - s.race.race_step);
     // Wedged until put back.
     SessionSlot& wedged = s.slots[1];
     for (int guard = 0; guard < 20 * kStepsPerSecond && put_back_step < 0; ++guard) {
       carry_to(*wedged.bike, kCornerX, kCornerZ);
-      frame_step();
+      frame_step(session);
       const Vec3 p = body_position(*wedged.bike, kBodyFrame);
       if (std::hypot(p[0] - kCornerX, p[2] - kCornerZ) > 50) {
         put_back_step = s.race.race_step;
@@ -76,13 +76,13 @@ class ReplayResults : public SessionTest {
     const Checkpoint& c = race_gate_checkpoint(current_track().gates, skipped + 1);
     for (double d = -6; d <= 6; d += 2) {
       carry_to(*skipper.bike, c.position[0] + c.direction[0] * d, c.position[2] + c.direction[2] * d);
-      frame_step();
+      frame_step(session);
     }
     ASSERT_EQ(gate_step(skipper.timing, skipped), kNoStep) << "a gate missed live";
-    for (int guard = 0; guard < 300 * kStepsPerSecond && !s.race.results_final; ++guard) frame_step();
+    for (int guard = 0; guard < 300 * kStepsPerSecond && !s.race.results_final; ++guard) frame_step(session);
     ASSERT_TRUE(s.race.results_final) << "the race never ended";
     live = outcome();
-    free_session();
+    free_session(session);
   }
 
   // Plays the demo straight to its end; returns the largest distance the
@@ -95,10 +95,10 @@ class ReplayResults : public SessionTest {
     request = SessionRequest();
     request.play_demo = true;
     EXPECT_TRUE(race(0, RobotSlot, track));
-    Session& s = current_session();
+    Session& s = session;
     double swept = 0;
     for (int guard = 0; guard < 400 * kStepsPerSecond && !replay_over(s); ++guard) {
-      frame_step();
+      frame_step(session);
       const int posed = s.race.race_step - 1;
       if (std::abs(posed - put_back_step) > 12) continue;
       const Vec3 p = body_position(*s.slots[1].bike, kBodyFrame);
@@ -136,7 +136,7 @@ TEST_F(ReplayResults, AReplayEndsWithTheLiveRacesResults) {
     // A carry is a jump: the rider stands at one place or the other, never
     // between them (a bike's length of slack for the ride away).
     EXPECT_LT(swept, 10) << "the put-back rider was swept across the ground";
-    free_session();
+    free_session(session);
   }
 }
 

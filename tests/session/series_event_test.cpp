@@ -42,19 +42,19 @@ class SeriesEvents : public SessionTest {
   // The event as the series screens start it.
   bool start(const Series& s, bool practice) {
     SessionRequest r;
-    return series_event_request(s, practice, table, r) && session_setup(r);
+    return series_event_request(s, practice, table, r) && session_setup(session, r);
   }
 
   int slot_with_number(const std::string& number) const {
     for (int i = 0; i < kSlotCount; ++i)
-      if (current_session().slots[i].bike && current_session().slots[i].number == number) return i;
+      if (session.slots[i].bike && session.slots[i].number == number) return i;
     return -1;
   }
 
   // Carries the slot's bike through the gates of the first lap up to
   // `last` (the lap line when -1).
   void carry_through(int slot, int last = -1) {
-    Session& s = current_session();
+    Session& s = session;
     const TimingGates& g = current_track().gates;
     SessionSlot& rider = s.slots[slot];
     const int line = last < 0 ? finish_gate(g, 1) : last;
@@ -62,7 +62,7 @@ class SeriesEvents : public SessionTest {
       const Checkpoint& c = race_gate_checkpoint(g, gate);
       for (double d = -6; d <= 6 && !rider.timing.finished; d += 2) {
         carry_to(*rider.bike, c.position[0] + c.direction[0] * d, c.position[2] + c.direction[2] * d);
-        frame_step();
+        frame_step(session);
       }
       run(8);
     }
@@ -85,7 +85,6 @@ TEST_F(SeriesEvents, TheFirstEventLinesUpTheSeriesRidersOnItsTrack) {
   Series s = two_motos();
   s.events[0].minutes = 2;
   ASSERT_TRUE(start(s, false));
-  const Session& session = current_session();
   EXPECT_EQ(current_track().folder, "rabbithill");
   EXPECT_EQ(session.slots[0].number, "20");
   EXPECT_EQ(session.slots[0].source, RobotSource);
@@ -102,7 +101,6 @@ TEST_F(SeriesEvents, TheFirstEventLinesUpTheSeriesRidersOnItsTrack) {
 TEST_F(SeriesEvents, ARacedEventWritesItsFinishesAndTheRoundPaysByTheTable) {
   Series s = two_motos();
   ASSERT_TRUE(start(s, false));
-  Session& session = current_session();
   run(session.race.start_step + 1 - session.race.race_step);
   // Robot 21 wins, the player is second, robot 20 third.
   finish_in_order({slot_with_number("21"), 2, slot_with_number("20")});
@@ -155,8 +153,8 @@ TEST_F(SeriesEvents, AnEventLeftEarlyLeavesThePlayerLastAndIsEnteredOnce) {
 TEST_F(SeriesEvents, APracticeRunsTheEventForNothing) {
   Series s = two_motos();
   ASSERT_TRUE(start(s, true));
-  EXPECT_FALSE(current_session().series.running);
-  EXPECT_EQ(current_session().slots[1].number, "21");
+  EXPECT_FALSE(session.series.running);
+  EXPECT_EQ(session.slots[1].number, "21");
   ASSERT_TRUE(race(1));
   EXPECT_FALSE(file_exists(box.home() + "/twomotos.series_standings"));
 }
@@ -164,7 +162,7 @@ TEST_F(SeriesEvents, APracticeRunsTheEventForNothing) {
 TEST_F(SeriesEvents, AnEventRunningAtShutdownIsEntered) {
   Series s = two_motos();
   ASSERT_TRUE(start(s, false));
-  save_race_records();
+  save_race_records(session);
   EXPECT_EQ(standings(), "1 2 3 \n");
 }
 

@@ -33,15 +33,15 @@ TEST_F(SessionDemo, AReplayPosesEveryRecordedBikeWhereTheLiveRaceHadIt) {
   // step, after the step count rose).
   std::map<int, std::vector<Place>> live;
   for (int i = 0; i < 600; ++i) {
-    frame_step();
-    const Session& s = current_session();
+    frame_step(session);
+    const Session& s = session;
     if (s.race.race_step % 4 != 0) continue;
     for (int slot = 0; slot < 10; ++slot) {
       const Vec3 p = body_position(*s.slots[slot].bike, kBodyFrame);
       live[s.race.race_step].push_back({p[0], p[1], p[2]});
     }
   }
-  free_session();
+  free_session(session);
 
   std::string track;
   ASSERT_TRUE(open_demo_for_playback(file.c_str(), &track));
@@ -54,11 +54,11 @@ TEST_F(SessionDemo, AReplayPosesEveryRecordedBikeWhereTheLiveRaceHadIt) {
   const double quantum = current_track().terrain.world_size / 16777215.0 * 1.5;
   int compared = 0;
   for (int i = 0; i < 700; ++i) {
-    const int step = current_session().race.race_step;
-    frame_step();  // poses the replayed bikes for `step` before anything else
+    const int step = session.race.race_step;
+    frame_step(session);  // poses the replayed bikes for `step` before anything else
     auto it = live.find(step);
     if (it == live.end()) continue;
-    const Session& s = current_session();
+    const Session& s = session;
     for (int slot = 0; slot < 10; ++slot) {
       ASSERT_TRUE(s.slots[slot].bike) << slot;
       const Vec3 p = body_position(*s.slots[slot].bike, kBodyFrame);
@@ -94,25 +94,25 @@ TEST_F(SessionDemo, AReplayRacesTheRecordedLength) {
     request.time_limit_steps = c.time_limit_steps;
     request.laps = c.laps;
     ASSERT_TRUE(race(3));
-    const int start = current_session().race.start_step;
+    const int start = session.race.start_step;
     run(20);
-    free_session();
+    free_session(session);
 
     std::string track;
     ASSERT_TRUE(open_demo_for_playback(file.c_str(), &track));
-    current_session().race.race_step = 777;  // another gate drop unless the demo's is taken
+    session.race.race_step = 777;  // another gate drop unless the demo's is taken
     request = SessionRequest();
     request.play_demo = true;
     request.laps = 1000;
     ASSERT_TRUE(race(0));
-    const RaceRecord& r = current_session().race;
+    const RaceRecord& r = session.race;
     EXPECT_EQ(r.time_limit_steps, c.time_limit_steps);
     EXPECT_EQ(r.extra_laps, c.extra_laps);
     EXPECT_EQ(r.total_laps, c.total_laps);
     EXPECT_EQ(r.halfway_lap, c.halfway_lap);
     EXPECT_EQ(r.start_step, start);
     EXPECT_EQ(r.race_step, 0);
-    free_session();
+    free_session(session);
   }
 }
 
@@ -138,14 +138,14 @@ TEST_F(SessionDemo, ReplayedRidersLookAsTheyDidLive) {
   request.player = &player;
   request.record_demo = true;
   request.demo_file = file;
-  ASSERT_TRUE(session_setup(request));
+  ASSERT_TRUE(session_setup(session, request));
   std::vector<SlotLooks> live;
-  for (int slot = 0; slot < 3; ++slot) live.push_back(current_session().slots[slot].looks);
+  for (int slot = 0; slot < 3; ++slot) live.push_back(session.slots[slot].looks);
   EXPECT_EQ(live[0].riding_gear, "@rider_body-red.png");
   EXPECT_EQ(live[1].bike_graphics, "@crf250-alt1.png");
   EXPECT_EQ(live[2].bike_graphics, "");
   run(40);
-  free_session();
+  free_session(session);
 
   const std::string text = slurp(file);
   // bike|riding gear|bike graphics|wheel graphics|helmet, number, name
@@ -158,7 +158,7 @@ TEST_F(SessionDemo, ReplayedRidersLookAsTheyDidLive) {
   request = SessionRequest();
   request.play_demo = true;
   ASSERT_TRUE(race(0));
-  for (int slot = 0; slot < 3; ++slot) EXPECT_EQ(current_session().slots[slot].looks, live[slot]) << slot;
+  for (int slot = 0; slot < 3; ++slot) EXPECT_EQ(session.slots[slot].looks, live[slot]) << slot;
 }
 
 // A header whose race length or start would overflow the race clock's
@@ -170,7 +170,7 @@ TEST_F(SessionDemo, HugeHeaderNumbersAreBounded) {
   request.demo_file = file;
   ASSERT_TRUE(race(2));
   run(200);
-  free_session();
+  free_session(session);
   std::string bytes = slurp(file);
   const size_t line = bytes.find('\n');
   bytes.replace(0, line, "KR06 2 2147483647 2147483647 2147483647 1");
@@ -180,19 +180,19 @@ TEST_F(SessionDemo, HugeHeaderNumbersAreBounded) {
   request = SessionRequest();
   request.play_demo = true;
   ASSERT_TRUE(race(0));
-  const RaceRecord& r = current_session().race;
+  const RaceRecord& r = session.race;
   EXPECT_EQ(r.time_limit_steps, kMaxDemoRaceSteps);
   EXPECT_EQ(r.start_step, kMaxDemoRaceSteps);
   for (int k = 0; k < 100; ++k) {
-    frame_step();
+    frame_step(session);
     if (k == 50) seek_demo(-0.2);
   }
-  EXPECT_TRUE(current_session().slots[0].bike);
+  EXPECT_TRUE(session.slots[0].bike);
 }
 
 // Every body of every bike in the session is where a number can be.
-bool all_finite() {
-  for (const SessionSlot& slot : current_session().slots) {
+bool all_finite(const Session& session) {
+  for (const SessionSlot& slot : session.slots) {
     if (!slot.bike) continue;
     for (int body = 0; body < kBikeBodies; ++body) {
       const Vec3 p = body_position(*slot.bike, body), v = body_velocity(*slot.bike, body);
@@ -216,7 +216,7 @@ TEST_F(SessionDemo, CutAndScrambledRecordingsPlayOrAreRefusedAndPoseNoNaN) {
   request.demo_file = file;
   ASSERT_TRUE(race(3));
   run(300);
-  free_session();
+  free_session(session);
   const std::string original = slurp(file);
   const size_t header_end = original.find("\n\n", original.find("\n\n", original.find("\n\n") + 2) + 2) + 2;
   ASSERT_LT(header_end, original.size());
@@ -255,11 +255,11 @@ TEST_F(SessionDemo, CutAndScrambledRecordingsPlayOrAreRefusedAndPoseNoNaN) {
       continue;
     }
     for (int k = 0; k < 120; ++k) {
-      frame_step();
+      frame_step(session);
       if (k == 60) seek_demo(-0.25);
     }
-    EXPECT_TRUE(all_finite());
-    free_session();
+    EXPECT_TRUE(all_finite(session));
+    free_session(session);
   }
 }
 

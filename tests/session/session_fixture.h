@@ -33,13 +33,13 @@ class SessionTest : public ::testing::Test {
     setenv("KR_HOME", KR_GAME_DIR, 1);
     box.rescan();
     shape_cache_clear();
-    ASSERT_TRUE(physics_world_create(physics_world()));
-    current_session().race.race_step = 0;
+    ASSERT_TRUE(physics_world_create(session.world));
+    session.race.race_step = 0;
   }
   void TearDown() override {
-    free_session();
-    free_track();
-    physics_world_destroy(physics_world());
+    free_session(session);
+    free_track(session);
+    physics_world_destroy(session.world);
     shape_cache_clear();
   }
   // A race of robots (or another kind) in the first n slots.
@@ -49,12 +49,14 @@ class SessionTest : public ::testing::Test {
     request.table = &kinds;
     request.track = track;
     request.line_skill = -1;
-    return session_setup(request);
+    return session_setup(session, request);
   }
   void run(int steps) {
-    for (int i = 0; i < steps; ++i) frame_step();
+    for (int i = 0; i < steps; ++i) frame_step(session);
   }
 
+  // The process's session, which the game's own set-up and step run on.
+  Session& session = current_session();
   DataSandbox box;
   SlotKinds kinds{};
   SessionRequest request;

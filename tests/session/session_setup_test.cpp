@@ -12,7 +12,7 @@
 
 #include "bike/body_pose.h"
 #include "platform/messages.h"
-#include "session/cameras.h"
+#include "camera/cameras.h"
 #include "tests/session/session_fixture.h"
 
 namespace {
@@ -23,7 +23,7 @@ TEST_F(SessionSetup, TwoStrokeSlotsTakeTheTwentyOneTwentyFivesThenTheRestOfTheRo
   ASSERT_TRUE(race(40, TwoStrokeRobotSlot));
   int small = 0, bikes = 0;
   for (int i = 0; i < 40; ++i) {
-    const SessionSlot& s = current_session().slots[i];
+    const SessionSlot& s = session.slots[i];
     ASSERT_TRUE(s.bike) << i;
     ++bikes;
     if (s.model.find("125") != std::string::npos) ++small;
@@ -38,10 +38,10 @@ TEST_F(SessionSetup, TwoStrokeSlotsTakeTheTwentyOneTwentyFivesThenTheRestOfTheRo
 TEST_F(SessionSetup, MoreRobotsThanTheRosterHoldsLeaveTheRestEmpty) {
   ASSERT_TRUE(race(90));
   int robots = 0;
-  for (const SessionSlot& s : current_session().slots) robots += s.bike ? 1 : 0;
+  for (const SessionSlot& s : session.slots) robots += s.bike ? 1 : 0;
   EXPECT_EQ(robots, 80);
-  EXPECT_FALSE(current_session().slots[85].bike);
-  EXPECT_EQ(current_session().slots[85].source, ReplayedSource);
+  EXPECT_FALSE(session.slots[85].bike);
+  EXPECT_EQ(session.slots[85].source, ReplayedSource);
 }
 
 TEST_F(SessionSetup, ARosterNumberRidesOnceAndAnUnknownOneLeavesItsSlotEmpty) {
@@ -52,8 +52,8 @@ TEST_F(SessionSetup, ARosterNumberRidesOnceAndAnUnknownOneLeavesItsSlotEmpty) {
   request.table = &kinds;
   request.track = "rabbithill";
   request.line_skill = -1;
-  ASSERT_TRUE(session_setup(request));
-  const Session& s = current_session();
+  ASSERT_TRUE(session_setup(session, request));
+  const Session& s = session;
   ASSERT_TRUE(s.slots[0].bike);
   EXPECT_EQ(s.slots[0].number, "42");
   EXPECT_FALSE(s.slots[1].bike);
@@ -83,7 +83,7 @@ TEST_F(SessionSetup, ItsProgressGoesToTheLoadingScreenNotTheMessageLines) {
   request.track = "rabbithill";
   request.line_skill = 0;  // the robots' lines are read and planned
   request.force_reload = true;
-  const bool set_up = session_setup(request);
+  const bool set_up = session_setup(session, request);
   set_progress_screen(nullptr);
   ASSERT_TRUE(set_up);
   for (const char* text : {"Loading track...", "Analyzing lines...", "Loading bikes..."}) {
@@ -102,24 +102,24 @@ TEST_F(SessionSetup, ItsProgressGoesToTheLoadingScreenNotTheMessageLines) {
 
 TEST_F(SessionSetup, TheGateDropsThirteenToFifteenSecondsInAndRepeatsForTheSameStepCount) {
   for (int seed : {0, 1, 12345, 999999}) {
-    current_session().race.race_step = seed;
+    session.race.race_step = seed;
     ASSERT_TRUE(race(4));
-    const int first = current_session().race.start_step;
+    const int first = session.race.start_step;
     EXPECT_GE(first, 13 * 128);
     EXPECT_LE(first, 15 * 128);
-    const std::string order = current_session().slots[0].number + current_session().slots[1].number;
-    current_session().race.race_step = seed;
+    const std::string order = session.slots[0].number + session.slots[1].number;
+    session.race.race_step = seed;
     ASSERT_TRUE(race(4));
-    EXPECT_EQ(current_session().race.start_step, first) << seed;
-    EXPECT_EQ(current_session().slots[0].number + current_session().slots[1].number, order) << "the roster too";
-    EXPECT_EQ(current_session().race.race_step, 0) << "the race clock starts again";
+    EXPECT_EQ(session.race.start_step, first) << seed;
+    EXPECT_EQ(session.slots[0].number + session.slots[1].number, order) << "the roster too";
+    EXPECT_EQ(session.race.race_step, 0) << "the race clock starts again";
   }
 }
 
 TEST_F(SessionSetup, BikesStandInTheirGridPlacesOnTheGround) {
   ASSERT_TRUE(race(45));
   const Track& t = current_track();
-  const Session& s = current_session();
+  const Session& s = session;
   for (int i : {0, 5, 39, 40, 44}) {
     const SessionSlot& slot = s.slots[i];
     ASSERT_TRUE(slot.bike) << i;
@@ -156,8 +156,8 @@ TEST_F(SessionSetup, TheFreeCameraStartsFiveFeetAboveTheWatchedBike) {
     free_camera.position[0] = free_camera.position[1] = free_camera.position[2] = -1000;
     free_camera.yaw = 0.5;
     free_camera.pitch = -0.25;
-    ASSERT_TRUE(session_setup(request));
-    const Session& s = current_session();
+    ASSERT_TRUE(session_setup(session, request));
+    const Session& s = session;
     EXPECT_EQ(s.watched_slot, c.human_slot >= 0 ? c.human_slot : 0);
     const Bike* watched = slot_bike(s.watched_slot);
     ASSERT_TRUE(watched);
@@ -210,20 +210,20 @@ TEST_F(SessionSetup, AWarpRestartRacesTheRotatedLineupWithTheRequestGiven) {
   request.table = &kinds;
   request.track = "rabbithill";
   request.line_skill = -1;
-  ASSERT_TRUE(session_setup(request));
+  ASSERT_TRUE(session_setup(session, request));
   run(100);
   const float* ground = current_track().terrain.heights.data();
 
   SessionRequest next = request;
   next.table = nullptr;  // the rotated table is used, not this
   next.laps = 2;
-  ASSERT_TRUE(rotate_lineup_and_restart(kinds, next));
+  ASSERT_TRUE(rotate_lineup_and_restart(session, kinds, next));
   EXPECT_EQ(kinds[0], TwoStrokeRobotSlot) << "the last slot's kind comes round to the first";
   EXPECT_EQ(kinds[1], RobotSlot);
   EXPECT_EQ(kinds[2], HumanSlot);
   EXPECT_EQ(kinds[kSlotCount - 1], EmptySlot);
 
-  const Session& s = current_session();
+  const Session& s = session;
   const Track& t = current_track();
   EXPECT_EQ(t.terrain.heights.data(), ground) << "the same track is not loaded again";
   EXPECT_FALSE(s.time_trial);

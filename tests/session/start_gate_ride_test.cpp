@@ -14,16 +14,16 @@ class StartGateRide : public SessionTest {
   // Full throttle (none before `from`) until `step`.
   void ride_until(int step, int from = 0) {
     RiderInput in;
-    while (current_session().race.race_step < step) {
-      in.throttle = current_session().race.race_step >= from ? 1 : 0;
+    while (session.race.race_step < step) {
+      in.throttle = session.race.race_step >= from ? 1 : 0;
       set_player_input(0, in);
-      frame_step();
+      frame_step(session);
     }
   }
   double travelled() const {
-    const Bike& b = *current_session().slots[0].bike;
+    const Bike& b = *session.slots[0].bike;
     const Vec3 p = body_position(b, kBodyFrame);
-    const GridPlace& g = current_session().slots[0].grid;
+    const GridPlace& g = session.slots[0].grid;
     return std::hypot(p[0] - g.x, p[2] - g.z);
   }
 };
@@ -33,16 +33,16 @@ TEST_F(StartGateRide, HoldsTheBikeUntilTheDropAndLetsItOverOnceFallen) {
     SCOPED_TRACE(track);
     // Against the standing gate from the first step (a false start).
     ASSERT_TRUE(race(1, HumanSlot, track));
-    const int start = current_session().race.start_step;
+    const int start = session.race.start_step;
     ride_until(start);
     EXPECT_LT(travelled(), 6) << "held behind the standing gate";
-    free_session();
+    free_session(session);
     // Away at the drop.
     ASSERT_TRUE(race(1, HumanSlot, track));
     ride_until(start + 4 * kStepsPerSecond, start);
     EXPECT_GT(travelled(), 60) << "rode away over the fallen gate";
-    EXPECT_EQ(current_session().slots[0].bike->crash.timer, 0);
-    free_session();
+    EXPECT_EQ(session.slots[0].bike->crash.timer, 0);
+    free_session(session);
   }
 }
 
@@ -54,7 +54,7 @@ namespace {
 // drop; so no robot leaves its place before the gate drops.
 TEST_F(StartGateRide, RobotsHoldTheClutchInUntilTheirReleaseAfterTheDrop) {
   ASSERT_TRUE(race(10));
-  Session& s = current_session();
+  Session& s = session;
   const int start = s.race.start_step;
   // Where each stands once settled on the grid.
   run(3 * kStepsPerSecond);
@@ -66,7 +66,7 @@ TEST_F(StartGateRide, RobotsHoldTheClutchInUntilTheirReleaseAfterTheDrop) {
   }
   bool blipped = false;
   while (s.race.race_step < start + 3 * kStepsPerSecond) {
-    frame_step();
+    frame_step(session);
     for (int i = 0; i < 10; ++i) {
       const SessionSlot& r = s.slots[i];
       ASSERT_GE(r.robot.start.release, start) << "slot " << i;

@@ -24,13 +24,13 @@ class TimeTrial : public SessionTest {
     for (int gate = from; gate <= to; ++gate) {
       const Checkpoint& c = race_gate_checkpoint(g, gate);
       for (double d = -6; d <= 6; d += 2) {
-        carry_to(*current_session().slots[0].bike, c.position[0] + c.direction[0] * d,
+        carry_to(*session.slots[0].bike, c.position[0] + c.direction[0] * d,
                  c.position[2] + c.direction[2] * d);
-        frame_step();
+        frame_step(session);
         if (after_step) after_step();
       }
       for (int i = 0; i < rest; ++i) {  // some time between gates
-        frame_step();
+        frame_step(session);
         if (after_step) after_step();
       }
     }
@@ -42,8 +42,8 @@ TEST_F(TimeTrial, AFullLapBecomesTheGhostThatRidesTheNextLap) {
   request.track = "rabbithill";
   request.line_skill = -1;
   request.table = nullptr;  // a time trial
-  ASSERT_TRUE(session_setup(request));
-  const Session& s = current_session();
+  ASSERT_TRUE(session_setup(session, request));
+  const Session& s = session;
   const TimingGates& g = current_track().gates;
   const int line = static_cast<int>(g.first_lap.size()) - 1;
   const int lap = static_cast<int>(g.normal_lap.size());
@@ -66,7 +66,7 @@ TEST_F(TimeTrial, AFullLapBecomesTheGhostThatRidesTheNextLap) {
   // The ghost follows its recorded lap: it moves on from the line.
   const Vec3 start = body_position(*s.slots[1].bike, kBodyFrame);
   const double x0 = start[0], z0 = start[2];
-  for (int i = 0; i < 400; ++i) frame_step();
+  for (int i = 0; i < 400; ++i) frame_step(session);
   const Vec3 now = body_position(*s.slots[1].bike, kBodyFrame);
   EXPECT_GT(std::hypot(now[0] - x0, now[2] - z0), 20);
 }
@@ -75,14 +75,14 @@ TEST_F(TimeTrial, ALapThatMissesAGateDoesNotReplaceTheFastLap) {
   request = SessionRequest();
   request.track = "rabbithill";
   request.line_skill = -1;
-  ASSERT_TRUE(session_setup(request));
+  ASSERT_TRUE(session_setup(session, request));
   const TimingGates& g = current_track().gates;
   const int line = static_cast<int>(g.first_lap.size()) - 1;
   const int lap = static_cast<int>(g.normal_lap.size());
   ride_gates(line - 1, line);
   ride_gates(line + 1, line + lap - 4);
   ride_gates(line + lap - 2, line + lap);  // two gates skipped
-  EXPECT_EQ(current_session().last_lap, 0);
+  EXPECT_EQ(session.last_lap, 0);
   EXPECT_FALSE(file_exists(box.home() + "/rabbithill/fastlap.krdemo"));
 }
 
@@ -96,8 +96,8 @@ TEST_F(TimeTrial, TheFastestLapStaysTheGhostAndRidesAsItWasRidden) {
   request = SessionRequest();
   request.track = "rabbithill";
   request.line_skill = -1;
-  ASSERT_TRUE(session_setup(request));
-  const Session& s = current_session();
+  ASSERT_TRUE(session_setup(session, request));
+  const Session& s = session;
   const TimingGates& g = current_track().gates;
   const int line = static_cast<int>(g.first_lap.size()) - 1;
   const int lap = static_cast<int>(g.normal_lap.size());
@@ -169,11 +169,11 @@ TEST_F(TimeTrial, ARunRestartedWithBackUpHeldStandsItsFirstCycle) {
   request.track = "rabbithill";
   request.line_skill = -1;
   request.table = nullptr;
-  ASSERT_TRUE(session_setup(request));
-  Session& s = current_session();
+  ASSERT_TRUE(session_setup(session, request));
+  Session& s = session;
   // To a step in the second of four cycles, a little into it.
-  while ((s.race.race_step & 0x180) != 0x080 || s.race.race_step % 128 != 8) frame_step();
-  restart_time_trial();
+  while ((s.race.race_step & 0x180) != 0x080 || s.race.race_step % 128 != 8) frame_step(session);
+  restart_time_trial(session);
   Bike& b = *s.slots[0].bike;
   EXPECT_EQ(b.run_start_step, s.race.race_step);
   const Vec3 p0 = body_position(b, kBodyFrame);
@@ -181,14 +181,14 @@ TEST_F(TimeTrial, ARunRestartedWithBackUpHeldStandsItsFirstCycle) {
   double moved = 0;
   for (int k = 0; k < 120; ++k) {
     b.controls.back_up = 1;
-    frame_step();
+    frame_step(session);
     const Vec3 p = body_position(b, kBodyFrame);
     moved = std::max(moved, std::hypot(p[0] - x0, p[2] - z0));
   }
   EXPECT_LT(moved, 0.25) << "stood the first cycle";
   for (int k = 0; k < 2 * kStepsPerSecond; ++k) {
     b.controls.back_up = 1;
-    frame_step();
+    frame_step(session);
   }
   const Vec3 p = body_position(b, kBodyFrame);
   EXPECT_GT(std::hypot(p[0] - x0, p[2] - z0), 1) << "then walked back";

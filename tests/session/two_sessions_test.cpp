@@ -75,17 +75,17 @@ Trace run_race(const RaceCase& c) {
   request.laps = 1;
   request.line_skill = c.line_skill;
   request.practice = c.practice;
-  t.set_up = session_setup(request);
+  t.set_up = session_setup(s, request);
   if (t.set_up) {
     for (int step = 0; step < kSteps; ++step) {
-      frame_step();
+      frame_step(s);
       if (step % kEvery == 0) sample(s, t);
     }
     sample(s, t);
     for (const SessionSlot& slot : s.slots) t.crossings += slot.bike ? slot.timing.gates_passed : 0;
   }
-  free_session();
-  free_track();
+  free_session(s);
+  free_track(s);
   physics_world_destroy(physics_world());
   return t;
 }

@@ -69,7 +69,7 @@ bool gen_track_lines(const DataSet& ds, const std::string& track) {
     if (ok && !lines_good(r, why))
       std::fprintf(stderr, "kr_datagen: the %s of %s: %s\n", kSkillFiles[skill], track.c_str(), why.c_str());
   }
-  free_track();
+  free_track(current_session());
   physics_world_destroy(physics_world());
   return ok;
 }

@@ -10,7 +10,7 @@ constexpr int kBlock = 690;  // one step at that rate
 }  // namespace
 
 const Bike* AudioRecording::bike_in(int slot) const {
-  if (bikes_.empty()) return slot_bike(slot);
+  if (bikes_.empty()) return slot_bike(*session_, slot);
   return slot >= 0 && size_t(slot) < bikes_.size() ? bikes_[size_t(slot)] : nullptr;
 }
 
@@ -25,7 +25,7 @@ bool AudioRecording::open(const std::string& file, std::vector<const Bike*> bike
   }
   // The voices are made when a driver is open: load them again now.
   for (int slot = 0; slot < kSlotCount; ++slot)
-    if (const Bike* b = bike_in(slot)) load_slot_sound(slot, *b);
+    if (const Bike* b = bike_in(slot)) load_slot_sound(*session_, slot, *b);
   return true;
 }
 
@@ -33,7 +33,7 @@ void AudioRecording::step(int watched_slot) {
   if (!file_) return;
   if (const Bike* watched = bike_in(watched_slot)) listen_at(*watched);
   for (int slot = 0; slot < kSlotCount; ++slot)
-    if (const Bike* b = bike_in(slot)) update_bike_sound(slot, *b, slot == watched_slot ? 1.0 : 0.8);
+    if (const Bike* b = bike_in(slot)) update_bike_sound(*session_, slot, *b, slot == watched_slot ? 1.0 : 0.8);
   tarn_audio().update();
   size_t bytes = 0;
   if (const uint8_t* samples = tarn_audio().read_back(&bytes)) std::fwrite(samples, 1, bytes, file_);
@@ -41,7 +41,7 @@ void AudioRecording::step(int watched_slot) {
 
 void AudioRecording::close() {
   if (!file_) return;
-  release_slot_sounds();
+  release_slot_sounds(*session_);
   tarn_stop_audio();
   std::fclose(file_);
   file_ = nullptr;

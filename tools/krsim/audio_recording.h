@@ -6,9 +6,12 @@
 #include <vector>
 
 struct Bike;
+struct Session;
 
 class AudioRecording {
  public:
+  // Heard through the session's engine voices.
+  explicit AudioRecording(Session& session) : session_(&session) {}
   // Opens the file and the readback driver; false when either fails. The
   // bikes heard are the session's, or else these, bike k in slot k.
   bool open(const std::string& file, std::vector<const Bike*> bikes = {});
@@ -20,6 +23,7 @@ class AudioRecording {
  private:
   const Bike* bike_in(int slot) const;
 
+  Session* session_;
   FILE* file_ = nullptr;
   std::vector<const Bike*> bikes_;
 };

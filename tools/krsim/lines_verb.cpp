@@ -119,7 +119,7 @@ int krsim_lines(const std::vector<std::string>& args) {
       status = 1;
     }
   }
-  free_track();
+  free_track(current_session());
   physics_world_destroy(physics_world());
   std::fprintf(stderr, "ODE messages: %ld\n", physics_message_count());
   return status;

@@ -92,25 +92,25 @@ int krsim_play(const std::vector<std::string>& args) {
     std::fprintf(stderr, "krsim play: '%s' is not a demo that can be played\n", file.c_str());
     return 1;
   }
-  PhysicsWorld& world = physics_world();
+  Session& s = current_session();
+  PhysicsWorld& world = s.world;
   if (!physics_world_create(world)) {
     std::fprintf(stderr, "krsim play: the physics library did not start\n");
     return 1;
   }
-  empty_slots(false);
+  empty_slots(s, false);
   SessionRequest request;
-  request.table = &slot_table();
+  request.table = &s.table;
   request.track = track;
   request.play_demo = true;
   request.line_skill = -1;
-  if (!session_setup(request)) {
+  if (!session_setup(s, request)) {
     for (const std::string& m : recent_messages()) std::fprintf(stderr, "%s\n", m.c_str());
     std::fprintf(stderr, "krsim play: the demo's track '%s' did not load\n", track.c_str());
     close_demo(demo_player());
     physics_world_destroy(world);
     return 1;
   }
-  Session& s = current_session();
   size_t printed = 0;
   print_notices(printed);
   const DemoHeader& h = demo_player().header;
@@ -134,7 +134,7 @@ int krsim_play(const std::vector<std::string>& args) {
     // where its bikes stand after it).
     std::array<int, kSlotCount> gates{};
     for (int i = 0; i < kSlotCount; ++i) gates[i] = s.slots[i].timing.gates_passed;
-    frame_step();
+    frame_step(s);
     ++run;
     print_notices(printed);
     // The bikes stand as posed for the step just run.
@@ -154,8 +154,8 @@ int krsim_play(const std::vector<std::string>& args) {
       std::printf("%4d %4d %4s %-16s %6d\n", ++position, e.slot, slot.number.c_str(), slot.model.c_str(), e.gates_passed);
     }
   }
-  free_session();
-  free_track();
+  free_session(s);
+  free_track(s);
   physics_world_destroy(world);
   std::fprintf(stderr, "ODE messages: %ld\n", physics_message_count());
   return 0;

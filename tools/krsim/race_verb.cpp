@@ -413,12 +413,12 @@ int krsim_race(const std::vector<std::string>& args) {
   bool help;
   if (int status = parse(args, o, help); status != 0 || help) return status;
 
-  PhysicsWorld& world = physics_world();
+  Session& s = current_session();
+  PhysicsWorld& world = s.world;
   if (!physics_world_create(world)) {
     std::fprintf(stderr, "krsim race: the physics library did not start\n");
     return 1;
   }
-  Session& s = current_session();
   s.race.race_step = static_cast<int>(o.seed);
   SlotKinds kinds{};
   for (long i = 0; i < o.riders; ++i) kinds[i] = o.kind;
@@ -431,7 +431,7 @@ int krsim_race(const std::vector<std::string>& args) {
   request.learn = o.learn;
   request.record_demo = !o.record.empty();
   request.demo_file = o.record;
-  if (!session_setup(request)) {
+  if (!session_setup(s, request)) {
     for (const std::string& m : recent_messages()) std::fprintf(stderr, "%s\n", m.c_str());
     std::fprintf(stderr, "krsim race: track '%s' did not load\n", o.track.c_str());
     physics_world_destroy(world);
@@ -444,11 +444,11 @@ int krsim_race(const std::vector<std::string>& args) {
   const double physics_before = physics_step_seconds();
   const auto start = std::chrono::steady_clock::now();
   std::vector<GateWatch> watch(kSlotCount);
-  AudioRecording audio;
+  AudioRecording audio(s);
   if (!o.record_audio.empty() && !audio.open(o.record_audio)) {
     std::fprintf(stderr, "krsim race: can't write '%s'\n", o.record_audio.c_str());
-    free_session();
-    free_track();
+    free_session(s);
+    free_track(s);
     physics_world_destroy(world);
     return 1;
   }
@@ -458,7 +458,7 @@ int krsim_race(const std::vector<std::string>& args) {
   }
   GridWatch grid;
   while (cost.steps < limit && !everyone_finished(s)) {
-    frame_step();
+    frame_step(s);
     audio.step(s.watched_slot);
     if (o.grid) grid.after_step(s, current_track(), s.race.race_step - 1);
     ++cost.steps;
@@ -483,9 +483,9 @@ int krsim_race(const std::vector<std::string>& args) {
   if (o.json) print_json(o, st, cost);
   else if (!o.csv) print_text(o, st, cost);
   if (o.grid) grid.print();
-  save_race_records();
-  free_session();
-  free_track();
+  save_race_records(s);
+  free_session(s);
+  free_track(s);
   physics_world_destroy(world);
   std::fprintf(stderr, "ODE messages: %ld\n", physics_message_count());
   return 0;

@@ -22,6 +22,7 @@
 #include "bike/terrain_contact.h"
 #include "platform/messages.h"
 #include "platform/units.h"
+#include "session/session.h"
 #include "tools/krsim/audio_recording.h"
 #include "tools/krsim/krsim.h"
 #include "tools/krsim/ride_drive.h"
@@ -384,7 +385,9 @@ int run(RideOptions& o, const std::vector<ScriptEntry>& script) {
       scene.statue_touched_step = &statue_touched;
     }
     std::vector<int> crash_counts(bikes.size(), 0);
-    AudioRecording audio;
+    // A ride has no session of its own: its bikes are heard through the
+    // process session's voices.
+    AudioRecording audio(current_session());
     if (status == 0 && !o.record_audio.empty() &&
         !audio.open(o.record_audio, std::vector<const Bike*>(bikes.begin(), bikes.end()))) {
       std::fprintf(stderr, "krsim ride: can't write '%s'\n", o.record_audio.c_str());

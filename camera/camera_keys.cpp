@@ -1,4 +1,4 @@
-#include "session/camera_keys.h"
+#include "camera/camera_keys.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,7 @@
 // The cameras the main loop drives: the orbit camera around (or chasing)
 // the watched bike, the track's fixed cameras that aim at it, and the free
-// camera that flies where the controls send it.
+// camera that flies where the controls send it. The session record owns
+// them; the main loop moves them and the renderer looks through them.
 #pragma once
 #include <vector>
 
@@ -42,8 +43,6 @@ struct Cameras {
   double previous_sit = 0;  // the Sit/Dab sum of the last step, for its toggle
 };
 
-// The current session's cameras (Session::cameras).
-Cameras& cameras();
 // Takes the track's camera places for a new track.
 void cameras_use_track(Cameras& c, const Track& track);
 // A new session starts the free camera this high above the watched bike.
@@ -51,7 +50,6 @@ constexpr double kFreeCameraLift = 5;
 // Puts the free camera kFreeCameraLift above a bike's main body; where it
 // looks is kept.
 void place_free_camera_above(Cameras& c, const double bike_position[3]);
-int track_camera_count();
 
 // Per step while the player watches: the controls move the orbit.
 void orbit_camera_step(OrbitState& orbit, const double sums[kActionCount]);

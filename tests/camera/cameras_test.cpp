@@ -1,4 +1,4 @@
-#include "session/cameras.h"
+#include "camera/cameras.h"
 
 #include <gtest/gtest.h>
 

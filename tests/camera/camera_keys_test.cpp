@@ -1,6 +1,6 @@
 // Camera keyframes: where a key goes in the list, which one a delete
 // removes, and the path between them.
-#include "session/camera_keys.h"
+#include "camera/camera_keys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,10 @@
-#include "session/cameras.h"
-
-#include "race/laps.h"
-#include "session/session.h"
+#include "camera/cameras.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "platform/units.h"
+#include "race/laps.h"
 #include "track/track.h"
 
 namespace {
@@ -46,8 +44,6 @@ void fly_free_camera(Cameras& c, const Terrain& ground, const double sums[kActio
 }
 
 }  // namespace
-
-Cameras& cameras() { return current_session().cameras; }
 
 void cameras_use_track(Cameras& c, const Track& track) {
   c.track.clear();
@@ -142,8 +138,6 @@ void track_camera_step(Cameras& c, const Track& track, const CameraTarget& targe
     c.free_camera.fov = field_of_view;
   }
 }
-
-int track_camera_count() { return static_cast<int>(cameras().track.size()); }
 
 double smoothed_ground_height(const Terrain& t, double x, double z, double r) {
   if (t.heights.empty() || !(t.spacing > 0)) return 0;
