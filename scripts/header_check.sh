@@ -28,7 +28,7 @@ pairs=$(ninja -C "$dir" -t deps | awk '
 # Sources relative to the tree, whatever the folder's depth.
 pairs=$(sed -E 's#^(\.\./)+##; s#^'"$PWD"'/##' <<<"$pairs")
 
-sim='^(platform/[^/]+|files|images|shapes|config|assets|track|bike|race|demo|robot|session|pacing|net|sound|tools)/'
+sim='^(platform/[^/]+|files|images|shapes|config|assets|track|bike|race|demo|robot|camera|session|pacing|net|sound|tools)/'
 window_headers=$(awk -v sim="$sim" '$1 ~ sim && $1 !~ /^platform\/sdl\// &&
   $2 ~ /\/(SDL2|GL|GLES[0-9]*|EGL|KHR)\// { print $1 " reads " $2 }' <<<"$pairs" | sort -u)
 physics_headers=$(awk '$1 !~ /^(bike|tests\/bike|bench)\// && $2 ~ /\/ode\// { print $1 " reads " $2 }' \
