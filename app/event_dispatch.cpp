@@ -23,31 +23,31 @@ void dispatch_global(LoopState& loop, const CommandLine& options, const LoopPart
     return;
   }
   if (loop.view == TitleView) return;
-  if (loop.view == EditorView && parts.editor_key(code, press)) return;
+  if (loop.view == EditorView && parts.editor.key(code, press)) return;
   if (!press) return;
   if (is_key_of(controls, PauseControl, code)) {
-    if (!parts.connected()) loop.paused = !loop.paused;
+    if (!parts.net.connected()) loop.paused = !loop.paused;
   } else if (is_key_of(controls, StepControl, code)) {
-    if (loop.paused) parts.frame_step();
+    if (loop.paused) parts.sim.frame_step();
   } else if (code == kTabCharacter) {
-    if (loop.view == EditorView) parts.leave_editor();
+    if (loop.view == EditorView) parts.editor.leave();
     loop.view = next_view(loop.view, options.editor);
   } else if (is_key_of(controls, RewindControl, code)) {
-    parts.seek_demo(-1);
+    parts.sim.seek_demo(-1);
   } else if (is_key_of(controls, SkipControl, code)) {
-    parts.seek_demo(+1);
+    parts.sim.seek_demo(+1);
   } else if (is_key_of(controls, PreviousBikeControl, code) || is_key_of(controls, NextBikeControl, code)) {
-    bool allowed = !parts.slot_is_live(loop.watched_slot) || parts.warmup() || spy_mode();
+    bool allowed = !parts.sim.slot_is_live(loop.watched_slot) || parts.net.warmup() || spy_mode();
     if (allowed) {
       int direction = is_key_of(controls, NextBikeControl, code) ? +1 : -1;
-      loop.watched_slot = parts.neighbour_slot(loop.watched_slot, direction);
+      loop.watched_slot = parts.sim.neighbour_slot(loop.watched_slot, direction);
     }
   } else if (is_key_of(controls, ScreenshotControl, code)) {
     // Saved at the end of the next frame drawn: the last one has been
     // swapped away.
     if (loop.view != EditorView) loop.screenshot_requested = true;
   } else if (code >= kDigitZero && code <= kDigitZero + 9) {
-    parts.select_track_camera(track_camera_for_digit(code - kDigitZero, parts.track_camera_count()));
+    parts.sim.select_track_camera(track_camera_for_digit(code - kDigitZero, parts.sim.track_camera_count()));
   }
 }
 
@@ -61,9 +61,9 @@ void dispatch_event(LoopState& loop, const CommandLine& options, const LoopParts
   if (code == kCloseEvent) {
     if (!event.pressed) return;
     if (loop.menu == kQuitMenu) {
-      parts.window_close();
+      parts.menus.window_close();
     } else {
-      if (parts.capture_active()) parts.capture_cancel();
+      if (parts.capture.active()) parts.capture.cancel();
       loop.menu = kQuitMenu;
       loop.menu_item = 0;
       loop.menu_changed = true;
@@ -72,12 +72,12 @@ void dispatch_event(LoopState& loop, const CommandLine& options, const LoopParts
   }
   press_analog_key(controls, code, event.pressed);
   if (code == kPointerLeftButton) loop.pointer_drag = event.pressed;
-  if (parts.capture_active()) {
+  if (parts.capture.active()) {
     if (!event.pressed) return;
     if (code == kEscKey) {
-      parts.capture_cancel();
+      parts.capture.cancel();
     } else {
-      parts.capture_key(code);
+      parts.capture.key(code);
     }
     return;
   }
@@ -90,9 +90,9 @@ void dispatch_event(LoopState& loop, const CommandLine& options, const LoopParts
   if (loop.menu >= 0) {
     if (!event.pressed || loop.menu_changed) return;
     const int before = loop.menu;
-    parts.menu_key(&loop.menu, &loop.menu_item, code, loop.pointer_x, loop.pointer_y);
+    parts.menus.menu_key(&loop.menu, &loop.menu_item, code, loop.pointer_x, loop.pointer_y);
     if (loop.menu != before) loop.menu_changed = true;
-    if (!parts.track_loaded()) loop.view = TitleView;
+    if (!parts.sim.track_loaded()) loop.view = TitleView;
     return;
   }
   dispatch_global(loop, options, parts, controls, event);
@@ -110,13 +110,13 @@ ViewMode next_view(ViewMode mode, bool editor_enabled) {
 }
 
 void fix_view_mode(LoopState& loop, const LoopParts& parts) {
-  bool track = parts.track_loaded();
+  bool track = parts.sim.track_loaded();
   if (loop.view == TitleView && track) loop.view = RiderView;
-  if (parts.slot_is_live(loop.watched_slot) && loop.view != EditorView && loop.view != RiderView &&
+  if (parts.sim.slot_is_live(loop.watched_slot) && loop.view != EditorView && loop.view != RiderView &&
       loop.view != OrbitCamera) {
     loop.view = RiderView;
   }
-  if (loop.view != TitleView && !parts.slot_has_bike(loop.watched_slot)) loop.view = TrackCamera;
+  if (loop.view != TitleView && !parts.sim.slot_has_bike(loop.watched_slot)) loop.view = TrackCamera;
   if (!track) loop.view = TitleView;
 }
 

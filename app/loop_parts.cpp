@@ -61,12 +61,6 @@ CameraFrame frame_of(const CameraView& view, double fov) {
   return c;
 }
 
-void message_lines_frame(double game_clock, bool expire) {
-  set_message_line_limit(message_lines_setting());
-  set_message_clock(game_clock);
-  if (expire) expire_message_lines(game_clock);
-}
-
 HudOptions hud_options() { return {lean_indicator_setting(), map_scale_setting()}; }
 
 void overlays() {
@@ -171,10 +165,18 @@ int warp_to_next_race() {
   return current_session().watched_slot;
 }
 
-}  // namespace
+// Start-up's drawing: the GL state, the shader programs, the fonts and the
+// fixed pictures; true when the model shader programs are built.
+bool set_up_drawing(bool use_shaders, bool fugly) {
+  const bool shaders = setup_gl(use_shaders);
+  set_initial_gl_state(fugly);
+  load_fonts();
+  load_fixed_pictures();
+  return shaders;
+}
 
-const LoopParts& game_loop_parts() {
-  static const LoopParts parts = {
+SimulationParts game_simulation_parts() {
+  return {
       .track_loaded = track_loaded,
       .slot_has_bike = slot_has_bike,
       .slot_is_live = slot_is_live,
@@ -196,38 +198,12 @@ const LoopParts& game_loop_parts() {
       .select_track_camera = [](int camera) { cameras().current = camera; },
       .seek_demo = seek_demo,
       .rider_readout = rider_readout,
-      .connected = server_connected,
-      .warmup = server_warmup,
-      .server_latest_step = server_latest_step,
-      .first_server_step_arrived = first_server_step_arrived,
-      .network_step = network_step,
-      .setup_projection = projection_for_frame,
-      .render_view = draw_view,
-      .draw_overlays = overlays,
-      .draw_text_row = draw_centred_text_row,
-      .finish_gl = finish_gl,
-      .write_video_frame = record_video_frame,
-      .take_screenshot = screenshot_now,
-      .terrain_update = terrain_incremental_update,
-      .message_lines = message_lines_frame,
-      .window_close = request_quit,
-      .draw_menus = draw_menus,
-      .menu_key = menu_handle_key,
-      .menu_select_under_pointer = menu_select_under_pointer,
-      .update_engine_sound = [](int slot, double volume) { update_slot_sound(current_session(), slot, volume); },
-      .listen_at = [](int slot) { listen_at_bike(current_session(), slot); },
-      .capture_active = binding_capture_active,
-      .capture_cancel = cancel_binding_capture,
-      .capture_key = capture_key_binding,
-      .capture_watch_axes = capture_watch_axes,
-      .editor_step = editor_step,
-      .editor_key = editor_handle_key,
-      .leave_editor = leave_editor,
   };
-  return parts;
 }
 
-LoopParts idle_loop_parts() {
+}  // namespace
+
+SimulationParts null_simulation_parts() {
   return {
       .track_loaded = [] { return false; },
       .slot_has_bike = [](int) { return false; },
@@ -250,32 +226,118 @@ LoopParts idle_loop_parts() {
       .select_track_camera = [](int) {},
       .seek_demo = [](double) {},
       .rider_readout = [](int) { return RiderReadout(); },
+  };
+}
+
+NetworkParts null_network_parts() {
+  return {
       .connected = [] { return false; },
       .warmup = [] { return false; },
       .server_latest_step = [] { return 0; },
       .first_server_step_arrived = [] { return false; },
       .network_step = [] {},
+  };
+}
+
+DrawingParts null_drawing_parts() {
+  return {
+      .set_up = [](bool, bool) { return false; },
+      .shut_down = [] {},
       .setup_projection = [](int, int) {},
       .render_view = [](ViewMode, bool) {},
+      .title_screen = [](const char*) {},
       .draw_overlays = [] {},
       .draw_text_row = [](int, const char*) {},
       .finish_gl = [] {},
       .write_video_frame = [](FILE*, int, int) {},
       .take_screenshot = [] {},
       .terrain_update = [](int) {},
-      .message_lines = [](double, bool) {},
-      .window_close = [] {},
+  };
+}
+
+MenuParts null_menu_parts() {
+  return {
       .draw_menus = [](int, int) {},
       .menu_key = [](int*, int*, int, int, int) {},
       .menu_select_under_pointer = [](int, int, int, int*) {},
+      .window_close = [] {},
+  };
+}
+
+SoundParts null_sound_parts() {
+  return {
       .update_engine_sound = [](int, double) {},
       .listen_at = [](int) {},
-      .capture_active = [] { return false; },
-      .capture_cancel = [] {},
-      .capture_key = [](int) { return false; },
-      .capture_watch_axes = [] { return false; },
-      .editor_step = [] {},
-      .editor_key = [](int, bool) { return false; },
-      .leave_editor = [] {},
   };
+}
+
+CaptureParts null_capture_parts() {
+  return {
+      .active = [] { return false; },
+      .cancel = [] {},
+      .key = [](int) { return false; },
+      .watch_axes = [] { return false; },
+  };
+}
+
+EditorParts null_editor_parts() {
+  return {
+      .step = [] {},
+      .key = [](int, bool) { return false; },
+      .leave = [] {},
+  };
+}
+
+const LoopParts& game_loop_parts() {
+  static const LoopParts parts = {
+      .sim = game_simulation_parts(),
+      .net =
+          {
+              .connected = server_connected,
+              .warmup = server_warmup,
+              .server_latest_step = server_latest_step,
+              .first_server_step_arrived = first_server_step_arrived,
+              .network_step = network_step,
+          },
+      .draw =
+          {
+              .set_up = set_up_drawing,
+              .shut_down = shutdown_gl,
+              .setup_projection = projection_for_frame,
+              .render_view = draw_view,
+              .title_screen = title_screen_draw,
+              .draw_overlays = overlays,
+              .draw_text_row = draw_centred_text_row,
+              .finish_gl = finish_gl,
+              .write_video_frame = record_video_frame,
+              .take_screenshot = screenshot_now,
+              .terrain_update = terrain_incremental_update,
+          },
+      .menus =
+          {
+              .draw_menus = draw_menus,
+              .menu_key = menu_handle_key,
+              .menu_select_under_pointer = menu_select_under_pointer,
+              .window_close = request_quit,
+          },
+      .sound =
+          {
+              .update_engine_sound = [](int slot, double volume) { update_slot_sound(current_session(), slot, volume); },
+              .listen_at = [](int slot) { listen_at_bike(current_session(), slot); },
+          },
+      .capture =
+          {
+              .active = binding_capture_active,
+              .cancel = cancel_binding_capture,
+              .key = capture_key_binding,
+              .watch_axes = capture_watch_axes,
+          },
+      .editor = {.step = editor_step, .key = editor_handle_key, .leave = leave_editor},
+  };
+  return parts;
+}
+
+LoopParts idle_loop_parts() {
+  return {null_simulation_parts(), null_network_parts(), null_drawing_parts(), null_menu_parts(),
+          null_sound_parts(),      null_capture_parts(), null_editor_parts()};
 }

@@ -1,6 +1,7 @@
 #include "app/shutdown.h"
 
 #include "app/configured_settings.h"
+#include "app/loop_parts.h"
 #include "bike/physics_world.h"
 #include "config/binding_capture.h"
 #include "session/session.h"
@@ -14,7 +15,6 @@
 #include "platform/log.h"
 #include "platform/messages.h"
 #include "platform/window.h"
-#include "render/render.h"
 
 int shutdown_sequence(App& a, FILE* audio_recording) {
   // The session's last progress texts go to the log only: no loading
@@ -36,7 +36,7 @@ int shutdown_sequence(App& a, FILE* audio_recording) {
   if (tarn_audio_open()) tarn_stop_audio();
   if (audio_recording) std::fclose(audio_recording);
   // The shader programs go while their context is still there.
-  if (window_driver().exists()) shutdown_gl();
+  if (window_driver().exists()) game_loop_parts().draw.shut_down();
   window_driver().destroy();
   if (!save_configuration()) tarn_log("Can't write the configuration\n");
   tarn_log(nullptr);

@@ -10,6 +10,7 @@
 #include "app/game_menu_host.h"
 #include "app/input_script.h"
 #include "app/kiwiridge.h"
+#include "app/loop_parts.h"
 #include "app/main_loop.h"
 #include "app/series_actions.h"
 #include "app/session_requests.h"
@@ -34,8 +35,6 @@
 #include "platform/messages.h"
 #include "track/terrain.h"
 #include "platform/window.h"
-#include "render/render.h"
-#include "render/views.h"
 #include "track/track.h"
 
 namespace {
@@ -89,10 +88,7 @@ bool wait_until_drawable() {
 // GL set-up, fonts and pictures, and the first frame. False when the first
 // frame cannot be finished.
 bool prepare_window(App& a) {
-  a.model_shaders = setup_gl(use_shader_programs_setting());
-  set_initial_gl_state(a.options.fugly);
-  load_fonts();
-  load_fixed_pictures();
+  a.model_shaders = game_loop_parts().draw.set_up(use_shader_programs_setting(), a.options.fugly);
   return window_driver().end_frame();
 }
 
@@ -104,8 +100,9 @@ void show_loading_screen(const char* text) {
     tarn_log("%s\n", text);
     return;
   }
-  setup_projection(width, height, field_of_view_setting());
-  title_screen_draw(text);
+  const DrawingParts& draw = game_loop_parts().draw;
+  draw.setup_projection(width, height);
+  draw.title_screen(text);
   window_driver().end_frame();
 }
 

@@ -34,28 +34,28 @@ FakeWorld* world;
 
 LoopParts fake_parts() {
   LoopParts p = idle_loop_parts();
-  p.track_loaded = [] { return world->track; };
-  p.slot_has_bike = [](int) { return world->has_bike; };
-  p.slot_is_live = [](int) { return world->live; };
-  p.connected = [] { return world->connected; };
-  p.warmup = [] { return world->warmup; };
-  p.track_camera_count = [] { return world->cameras; };
-  p.select_track_camera = [](int camera) { world->camera = camera; };
-  p.capture_active = [] { return world->capturing; };
-  p.capture_cancel = [] { world->cancels++; world->capturing = false; };
-  p.capture_key = [](int code) { world->captured_key = code; world->capturing = false; return true; };
-  p.menu_key = [](int* menu, int*, int code, int, int) {
+  p.sim.track_loaded = [] { return world->track; };
+  p.sim.slot_has_bike = [](int) { return world->has_bike; };
+  p.sim.slot_is_live = [](int) { return world->live; };
+  p.net.connected = [] { return world->connected; };
+  p.net.warmup = [] { return world->warmup; };
+  p.sim.track_camera_count = [] { return world->cameras; };
+  p.sim.select_track_camera = [](int camera) { world->camera = camera; };
+  p.capture.active = [] { return world->capturing; };
+  p.capture.cancel = [] { world->cancels++; world->capturing = false; };
+  p.capture.key = [](int code) { world->captured_key = code; world->capturing = false; return true; };
+  p.menus.menu_key = [](int* menu, int*, int code, int, int) {
     world->menu_keys++;
     if (world->menu_frees_track) world->track = false;
     if (code == world->opening_key) *menu = world->opens;
   };
-  p.editor_key = [](int, bool) { return world->editor_takes; };
-  p.frame_step = [] { world->frame_steps++; };
-  p.seek_demo = [](double s) { world->seek += s; };
-  p.neighbour_slot = [](int slot, int direction) { return slot + direction; };
-  p.take_screenshot = [] { world->screenshots++; };
-  p.leave_editor = [] { world->left_editor++; };
-  p.window_close = [] { world->closes++; };
+  p.editor.key = [](int, bool) { return world->editor_takes; };
+  p.sim.frame_step = [] { world->frame_steps++; };
+  p.sim.seek_demo = [](double s) { world->seek += s; };
+  p.sim.neighbour_slot = [](int slot, int direction) { return slot + direction; };
+  p.draw.take_screenshot = [] { world->screenshots++; };
+  p.editor.leave = [] { world->left_editor++; };
+  p.menus.window_close = [] { world->closes++; };
   return p;
 }
 

@@ -55,7 +55,7 @@ std::vector<std::vector<double>> race_at(double fps, int after_drop) {
   scripted.time = 1;
   PacingClock clock = scripted.clock();
   LoopParts parts = game_loop_parts();
-  parts.frame_step = traced_step;
+  parts.sim.frame_step = traced_step;
   LoopContext context{&parts, &clock, nullptr, SitToggle()};
   App& a = app();
   a = App();

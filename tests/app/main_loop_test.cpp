@@ -55,16 +55,16 @@ struct MainLoopFixture : ::testing::Test {
     settings_defaults();
     control_binding(ThrottleControl).key_code = kThrottleKey;
     control_binding(PauseControl).key_code = kPauseKey;
-    parts.track_loaded = [] { return world->track; };
-    parts.slot_has_bike = [](int) { return world->live; };
-    parts.slot_is_live = [](int) { return world->live; };
-    parts.frame_step = [] {
+    parts.sim.track_loaded = [] { return world->track; };
+    parts.sim.slot_has_bike = [](int) { return world->live; };
+    parts.sim.slot_is_live = [](int) { return world->live; };
+    parts.sim.frame_step = [] {
       world->frame_steps++;
       world->clock->time += world->step_seconds;
     };
-    parts.set_rider_input = [](int, const RiderInput& in) { world->throttles.push_back(in.throttle); };
-    parts.leader_finished = [] { return world->leader_finished; };
-    parts.rotate_lineup = [] {
+    parts.sim.set_rider_input = [](int, const RiderInput& in) { world->throttles.push_back(in.throttle); };
+    parts.sim.leader_finished = [] { return world->leader_finished; };
+    parts.sim.rotate_lineup = [] {
       world->leader_finished = false;
       world->restarts.push_back(world->frame_steps);
       return 7;  // the rotated lineup watches another slot
@@ -207,7 +207,7 @@ const WindowDriver& drawable_window() {
 TEST_F(MainLoopFixture, ALockedRateOf32ShowsEveryFourthStep) {
   set_window_driver(&drawable_window());
   a.options.lock_fps = 32;
-  parts.render_view = [](ViewMode, bool) { world->shown.push_back(world->frame_steps); };
+  parts.draw.render_view = [](ViewMode, bool) { world->shown.push_back(world->frame_steps); };
   for (double took : {0.001, 0.02, 0.0, 0.03, 0.001, 0.01}) frame(took);
   EXPECT_EQ(w.shown, (std::vector<int>{0, 4, 8, 12, 16, 20}));
   EXPECT_EQ(w.frame_steps, 24);
@@ -242,7 +242,7 @@ TEST_F(MainLoopFixture, ALockedRateTakesTheKeysAtTheSameStepsOnAFastAndASlowMach
 TEST_F(MainLoopFixture, VideoIsRecordedWhileTheRaceIsShownAndNotPaused) {
   set_window_driver(&drawable_window());
   a.options.record_video = true;
-  parts.write_video_frame = [](FILE*, int width, int height) {
+  parts.draw.write_video_frame = [](FILE*, int width, int height) {
     EXPECT_EQ(width, 64);
     EXPECT_EQ(height, 48);
     world->video_frames++;
@@ -269,8 +269,8 @@ TEST_F(MainLoopFixture, RecordMenusRecordsTheFramesAsShown) {
   set_window_driver(&drawable_window());
   a.options.record_video = true;
   static int menus_drawn;
-  parts.draw_menus = [](int, int) { menus_drawn++; };
-  parts.write_video_frame = [](FILE*, int, int) {
+  parts.menus.draw_menus = [](int, int) { menus_drawn++; };
+  parts.draw.write_video_frame = [](FILE*, int, int) {
     world->video_frames++;
     world->shown.push_back(menus_drawn);
   };
@@ -319,11 +319,11 @@ struct CaptureLoopFixture : MainLoopFixture {
     set_input_driver(&sdl_input_driver());
     start_input();
     ASSERT_TRUE(stick->found());
-    parts.capture_active = binding_capture_active;
-    parts.capture_cancel = cancel_binding_capture;
-    parts.capture_key = capture_key_binding;
-    parts.capture_watch_axes = capture_watch_axes;
-    parts.window_close = [] { self->closes++; };
+    parts.capture.active = binding_capture_active;
+    parts.capture.cancel = cancel_binding_capture;
+    parts.capture.key = capture_key_binding;
+    parts.capture.watch_axes = capture_watch_axes;
+    parts.menus.window_close = [] { self->closes++; };
   }
   void TearDown() override {
     close_control_axes();
