@@ -3,6 +3,8 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "platform/input_devices.h"
+
 namespace {
 volatile std::sig_atomic_t g_quit = 0;
 
@@ -13,8 +15,12 @@ namespace {
 App& made_program_app() {
   static App state;
   use_configuration(&state.config.record);
-  // Let go before the record goes at the program's end.
-  std::atexit([] { use_configuration(nullptr); });
+  use_input_devices(&state.input_devices.record);
+  // Let go before the records go at the program's end.
+  std::atexit([] {
+    use_configuration(nullptr);
+    use_input_devices(nullptr);
+  });
   return state;
 }
 }  // namespace

@@ -11,6 +11,7 @@
 #include "app/track_list.h"
 #include "config/configuration.h"
 #include "pacing/frame_pacing.h"
+#include "platform/input_devices.h"
 #include "race/series.h"
 #include "camera/camera_keys.h"
 #include "session/slot_table.h"
@@ -74,6 +75,9 @@ struct App {
   // configuration library reads and edits once app() has made them the
   // ones in use; and the typed copy of those the loop reads each frame.
   Pinned<Configuration> config;
+  // What the input driver's roll call found, put in use with the
+  // configuration.
+  Pinned<InputDeviceRecord> input_devices;
   LoopSettings settings;
   // The player's twenty controls as the steps last read them.
   ControlState controls[kPlayerControlCount];

@@ -2,8 +2,9 @@
 
 #include <atomic>
 
+#include "platform/record_in_use.h"
+
 namespace {
-std::atomic<Configuration*> g_in_use{nullptr};
 std::atomic<unsigned> g_revision{0};
 }  // namespace
 
@@ -21,14 +22,10 @@ Configuration& built(Configuration& c) {
 }
 }  // namespace
 
-Configuration& configuration() {
-  if (Configuration* c = g_in_use.load(std::memory_order_acquire)) return built(*c);
-  static Configuration own;
-  return built(own);
-}
+Configuration& configuration() { return built(RecordInUse<Configuration>::get()); }
 
 void use_configuration(Configuration* config) {
-  g_in_use.store(config, std::memory_order_release);
+  RecordInUse<Configuration>::use(config);
   note_settings_changed();
 }
 

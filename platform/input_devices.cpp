@@ -6,6 +6,7 @@
 
 #include "platform/log.h"
 #include "platform/names.h"
+#include "platform/record_in_use.h"
 #include "platform/window.h"
 
 namespace {
@@ -21,24 +22,20 @@ const FixedName kFixedNames[] = {
     {"Mouse Right", kMouseRightCode},
 };
 
-std::vector<InputDevice*> g_devices;
-std::vector<std::string> g_axis_names;
-
-// The system's key names, read once at the first lookup after the source
-// is set (interned, so the pointers live on).
+// The driver's source of the system's key names.
 const char* (*g_system_source)(int) = nullptr;
-const char* g_system_names[TARN_SCAN_CODES];
-bool g_system_read = false;
+
+InputDeviceRecord& record() { return RecordInUse<InputDeviceRecord>::get(); }
 
 const char* const* system_key_names() {
-  if (!g_system_read) {
-    g_system_read = true;
+  if (!record().system_read) {
+    record().system_read = true;
     for (int scan = 0; scan < TARN_SCAN_CODES; ++scan) {
       const char* name = g_system_source ? g_system_source(scan) : nullptr;
-      g_system_names[scan] = name && *name ? tarn_intern(name) : nullptr;
+      record().system_names[scan] = name && *name ? tarn_intern(name) : nullptr;
     }
   }
-  return g_system_names;
+  return record().system_names;
 }
 
 using Compare = int (*)(const char*, const char*);
@@ -79,7 +76,7 @@ int device_button_code(const char* name) {
 }
 
 bool base_taken(int base) {
-  for (const InputDevice* d : g_devices)
+  for (const InputDevice* d : record().devices)
     if (d->code_base == base) return true;
   return false;
 }
@@ -144,35 +141,37 @@ InputDevice* add_input_device(const std::string& name, int axes, int buttons, bo
   d->relative = relative;
   d->ops = ops;
   d->data = data;
-  g_devices.push_back(d);
+  record().devices.push_back(d);
   return d;
 }
 
 InputDevice* find_input_device(const char* name) {
-  for (InputDevice* d : g_devices)
+  for (InputDevice* d : record().devices)
     if (d->name == name) return d;
   return nullptr;
 }
 
-const std::vector<InputDevice*>& input_devices() { return g_devices; }
+void use_input_devices(InputDeviceRecord* devices) { RecordInUse<InputDeviceRecord>::use(devices); }
+
+const std::vector<InputDevice*>& input_devices() { return record().devices; }
 
 void remove_input_devices() {
-  for (InputDevice* d : g_devices) {
+  for (InputDevice* d : record().devices) {
     if (d->open_count > 0) tarn_log("%s still has %d axes open\n", d->name.c_str(), d->open_count);
     if (d->ops && d->ops->destroy) d->ops->destroy(d);
     delete d;
   }
-  g_devices.clear();
-  g_axis_names.clear();
+  record().devices.clear();
+  record().axis_names.clear();
 }
 
-const std::vector<std::string>& input_axis_names() { return g_axis_names; }
+const std::vector<std::string>& input_axis_names() { return record().axis_names; }
 
 void add_device_axis_names(const InputDevice& device) {
   char name[256];
   for (int axis = 0; axis < device.axis_count; ++axis) {
     std::snprintf(name, sizeof name, "%.200s axis %d", device.name.c_str(), axis);
-    g_axis_names.push_back(name);
+    record().axis_names.push_back(name);
   }
 }
 
@@ -192,7 +191,7 @@ const char* name_of_key_code(int code) {
   if (code < TARN_KEY_BASE || code >= TARN_KEY_BASE + TARN_SCAN_CODES) {
     const int base = code & 0x7FFF0000;
     if (base == 0 || (code & 0xFFFF) >= kMaxCodedButtons) return nullptr;
-    for (const InputDevice* d : g_devices) {
+    for (const InputDevice* d : record().devices) {
       if (d->code_base != base) continue;
       std::snprintf(text, sizeof text, "%.1000s button %d", d->name.c_str(), code & 0xFF);
       return tarn_intern(text);
@@ -229,7 +228,7 @@ int read_axis(AxisHandle* axis) {
 }
 
 void poll_watched_devices() {
-  for (InputDevice* d : g_devices)
+  for (InputDevice* d : record().devices)
     if (d->watch_buttons && d->ops && d->ops->poll) d->ops->poll(d);
 }
 
@@ -242,5 +241,5 @@ bool read_event(double moment, bool all, InputEvent* out) {
 
 void set_system_key_names(const char* (*name_of_scan_code)(int scan_code)) {
   g_system_source = name_of_scan_code;
-  g_system_read = false;
+  record().system_read = false;
 }

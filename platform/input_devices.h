@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/event_queue.h"
+#include "platform/key_names.h"
 
 // Fixed named codes ("Close" is the window's kCloseEvent).
 constexpr int kMouseLeftCode = 0x2000;
@@ -70,6 +71,21 @@ int device_code_base(const char* name);
 InputDevice* add_input_device(const std::string& name, int axes, int buttons, bool relative,
                               const InputDeviceOps* ops, void* data);
 InputDevice* find_input_device(const char* name);
+// The program's input devices: what the driver's roll call found, the
+// names of their absolute axes, and the system's key names, read once at
+// the first look-up after the driver gave their source (interned, so the
+// pointers live on). The game's App owns the record and puts it in use;
+// tools and tests with no App use the library's own.
+struct InputDeviceRecord {
+  std::vector<InputDevice*> devices;  // oldest first
+  std::vector<std::string> axis_names;
+  const char* system_names[TARN_SCAN_CODES] = {};
+  bool system_read = false;
+};
+// Null: the library's own again. Put in use before the first device is
+// added, and kept until the devices are removed.
+void use_input_devices(InputDeviceRecord* devices);
+
 // Every device, oldest first.
 const std::vector<InputDevice*>& input_devices();
 // Destroys every device. Axis handles must be closed before.

@@ -228,4 +228,23 @@ TEST_F(DevicesFixture, OnlyAbsoluteAxesAreOfferedToACapture) {
   EXPECT_EQ(input_axis_names()[1], "Joystick1 axis 1");
 }
 
+// The program's record, once in use, holds what the roll call finds; the
+// library's own is left as it was and answers again when it is let go.
+TEST_F(DevicesFixture, DevicesGoIntoTheRecordInUse) {
+  const size_t own_devices = input_devices().size();
+  InputDeviceRecord program;
+  use_input_devices(&program);
+  start_input();
+  InputDevice* a = add("Joystick 1", &stick, 2);
+  add_device_axis_names(*a);
+  EXPECT_EQ(program.devices.size(), 2u) << "the pointer and the stick";
+  EXPECT_EQ(program.axis_names.size(), 2u);
+  EXPECT_EQ(find_input_device("Joystick1"), a);
+  stop_input();
+  EXPECT_TRUE(program.devices.empty());
+  use_input_devices(nullptr);
+  EXPECT_EQ(input_devices().size(), own_devices);
+  EXPECT_EQ(find_input_device("Joystick1"), nullptr);
+}
+
 }  // namespace
